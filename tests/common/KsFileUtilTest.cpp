@@ -1,0 +1,84 @@
+#include "ErrorClass.h"
+#include "KsFileUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string tempPath(const char* tag) {
+    return "/tmp/ks_fileutil_" + std::to_string(getpid()) + "_" + tag;
+}
+
+std::string messageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ErrorClass& e) {
+        return e.m_sErrorMessage;
+    }
+    return "<no error>";
+}
+
+TEST(KsFileUtil, ReadsWhatWasWrittenWithoutNulCharacters) {
+    KsFileUtil util;
+    const std::string path = tempPath("roundtrip");
+    const std::string text = std::string("line one\nline two\0x\n", 20);
+    EXPECT_TRUE(util.writeStringToFile(path, text));
+    EXPECT_EQ(util.readFileToString(path.c_str()), "line one\nline twox\n");
+    std::remove(path.c_str());
+}
+
+TEST(KsFileUtil, EmptyFileAndEmptyText) {
+    KsFileUtil util;
+    const std::string path = tempPath("empty");
+    EXPECT_TRUE(util.writeStringToFile(path, ""));
+    EXPECT_EQ(util.readFileToString(path.c_str()), "");
+    std::remove(path.c_str());
+}
+
+TEST(KsFileUtil, LargeFileReadsWhole) {
+    KsFileUtil util;
+    const std::string path = tempPath("large");
+    std::string text(1 << 20, 'a');
+    for (size_t i = 0; i < text.size(); i += 997) text[i] = static_cast<char>('A' + i % 26);
+    EXPECT_TRUE(util.writeStringToFile(path, text));
+    EXPECT_EQ(util.readFileToString(path.c_str()), text);
+    std::remove(path.c_str());
+}
+
+TEST(KsFileUtil, FailureMessages) {
+    KsFileUtil util;
+    EXPECT_EQ(messageOf([&] { util.readFileToString("data.ksil"); }),
+              " Could not read the given file: data.ksil\n");
+    // A directory opens but cannot be read.
+    EXPECT_EQ(messageOf([&] { util.readFileToString("/tmp"); }),
+              " There was a problem reading the file: /tmp\n");
+    EXPECT_EQ(messageOf([&] { util.writeStringToFile("/nonexistent-dir/out.ksrl", "x"); }),
+              " There was a problem opening the file: /nonexistent-dir/out.ksrl\n");
+}
+
+TEST(KsFileUtil, WriteToFullDeviceIsAnError) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    KsFileUtil util;
+    EXPECT_EQ(messageOf([&] { util.writeStringToFile("/dev/full", std::string(100000, 'x')); }),
+              " There was a problem writing the file: /dev/full\n");
+}
+
+TEST(ErrorClass, MessageSurvivesRethrowUnchanged) {
+    const std::string text = " Could not read the given file: a b\n";
+    auto inner = [&] { throw ErrorClass(text); };
+    auto middle = [&] {
+        try {
+            inner();
+        } catch (const ErrorClass& e) {
+            throw ErrorClass(e.m_sErrorMessage);
+        }
+    };
+    EXPECT_EQ(messageOf(middle), text);
+}
+
+}  // namespace
