@@ -1,0 +1,25 @@
+#ifndef KS_KSXMLTEXT_H
+#define KS_KSXMLTEXT_H
+
+#include <string>
+#include <string_view>
+
+// Messages of the system contain "<" and whole documents travel inside other
+// documents' messages, so every string the writers copy into a document goes
+// through these. A text without the special characters comes out unchanged.
+
+// & < > as &amp; &lt; &gt; (element text).
+std::string escapeXmlText(std::string_view text);
+// & < > " as &amp; &lt; &gt; &quot; (attribute values in double quotes).
+std::string escapeXmlAttribute(std::string_view text);
+
+// The same, appended to out without an intermediate string.
+void appendXmlText(std::string& out, std::string_view text);
+void appendXmlAttribute(std::string& out, std::string_view text);
+
+// Replaces the predefined entities &amp; &lt; &gt; &quot; &apos; and the character
+// references &#NN; and &#xHH; (as UTF-8) of a text read from a document. Any other
+// "&", including a reference to a character XML does not allow, stays as it is.
+std::string decodeXmlEntities(std::string_view text);
+
+#endif
