@@ -1,0 +1,48 @@
+#ifndef KS_KSXMLWRITER_H
+#define KS_KSXMLWRITER_H
+
+#include "KsGeneral.h"
+
+#include <string>
+
+// The record behind the instance, option and result writers; each writer is
+// this record for its model plus its write operation
+// (class KsrLWriter : public KsXmlWriter<KsResult>).
+template <class Document>
+class KsXmlWriter {
+public:
+    // The model being written, set at the start of each write; not owned.
+    Document* m_document = nullptr;
+    // Arrays as Base64 blocks instead of <el> runs.
+    bool m_bWriteBase64 = false;
+    // A line feed after the elements where the writers consult it.
+    bool m_bWhiteSpace = false;
+    std::string m_sWriterText;
+};
+
+// The run starting at i[0] among the first size elements: *mult receives its
+// length and *incr its step. A run with step defaultIncr needs two elements, any
+// other run three; a step that does not fit in an int makes no run. size below 1
+// gives *mult 0.
+void getIncrementRun(const int* i, int* mult, int* incr, int size, int defaultIncr);
+
+// The number of leading elements equal to a[0] (1 when size is below 2; a NaN stands alone).
+int getRepeatRun(const double* a, int size);
+
+// The elements as <el> runs (mult, incr) or one <base64BinaryData sizeOf="4">
+// block; empty when the vector is null or has no elements.
+std::string writeIntVectorData(const IntVector* v, bool addWhiteSpace, bool writeBase64);
+
+// The non-empty header strings as <name>, <source>, <description>, <fileCreator>,
+// <licence> elements, their text escaped; empty for a null header.
+std::string writeDocumentHeader(const DocumentHeader* header, bool addWhiteSpace);
+
+// One <enumeration numberOfEl="n" value="..." description="..." > element with
+// its indexes; value and description are left out when empty.
+std::string writeOtherOptionEnumeration(const OtherOptionEnumeration* e, bool addWhiteSpace, bool writeBase64);
+
+// The present lists of the record in the order basic, atLower, atUpper, isFree,
+// superbasic, unknown, each with its numberOfEl.
+std::string writeBasisStatus(const BasisStatus* status, bool addWhiteSpace, bool writeBase64);
+
+#endif
