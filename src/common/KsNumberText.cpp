@@ -23,21 +23,38 @@ struct Digits {
     int point;
 };
 
-// Splits the scientific text of std::to_chars ("d.ddde+xx" or "de-xx") into
-// digits without trailing zeros and the point position. The digits are moved
-// next to each other inside the same buffer.
+// The parts of a text of std::to_chars in scientific form: "d.ddd" or "d"
+// before the 'e', then an exponent of a sign and two or three digits.
+struct Scientific {
+    char* e;
+    int count;  // digits before the 'e'
+    int negative;
+    int magnitude;
+    int point() const { return ((magnitude ^ -negative) + negative) + 1; }
+};
+
+// Computed without branches: on random data they would be mispredicted.
+inline Scientific parseScientific(char* begin, char* end) {
+    const int threeDigits = end[-4] == 'e' ? 0 : 1;
+    Scientific s;
+    s.e = end - 4 - threeDigits;
+    s.count = s.e - begin > 1 ? static_cast<int>(s.e - begin) - 1 : 1;
+    s.negative = s.e[1] == '-' ? 1 : 0;
+    s.magnitude = (end[-3] - '0') * 100 * threeDigits + (end[-2] - '0') * 10 + (end[-1] - '0');
+    return s;
+}
+
+// Splits a scientific text of std::to_chars into digits without trailing
+// zeros and the point position; the digits are moved next to each other
+// inside the same buffer.
 Digits splitScientific(char* begin, char* end) {
-    char* e = static_cast<char*>(std::memchr(begin, 'e', static_cast<size_t>(end - begin)));
-    Digits d{begin, 1, 0};
-    if (e - begin > 1) {
+    const Scientific s = parseScientific(begin, end);
+    Digits d{begin, s.count, s.point()};
+    if (s.count > 1) {
         begin[1] = begin[0];
         d.text = begin + 1;
-        d.count = static_cast<int>(e - begin) - 1;
     }
     while (d.count > 1 && d.text[d.count - 1] == '0') --d.count;
-    int exponent = 0;
-    for (const char* q = e + 2; q < end; ++q) exponent = exponent * 10 + (*q - '0');
-    d.point = (e[1] == '-' ? -exponent : exponent) + 1;
     return d;
 }
 
@@ -109,48 +126,52 @@ char* copyDigitString(const char* text, int count, char** rve) {
     return copy;
 }
 
-char* writeExponent(char* out, int exponent) {
-    if (exponent < 0) {
-        *out++ = '-';
-        exponent = -exponent;
-    }
-    char reversed[8];
-    int n = 0;
-    do {
-        reversed[n++] = static_cast<char>('0' + exponent % 10);
-        exponent /= 10;
-    } while (exponent > 0);
-    while (n > 0) *out++ = reversed[--n];
-    return out;
+// Writes an exponent of a double (at most three digits). A leading digit that
+// is not needed is overwritten by the next one; with random data any branch
+// here would be mispredicted half the time.
+char* writeExponent(char* out, int negative, unsigned magnitude) {
+    *out = '-';
+    out += negative;
+    const unsigned hundreds = (magnitude + 900) / 1000;  // 1 when three digits
+    const unsigned tens = (magnitude + 990) / 1000;      // 1 when two or more
+    *out = static_cast<char>('0' + magnitude / 100);
+    out += hundreds;
+    *out = static_cast<char>('0' + magnitude / 10 % 10);
+    out += tens;
+    *out = static_cast<char>('0' + magnitude % 10);
+    return out + 1;
 }
 
-// Lays out digits with point position p in the written forms of the documents.
-char* layoutDigits(char* out, const Digits& d) {
-    const int n = d.count;
-    const int p = d.point;
-    const char* digits = d.text;
-    if (p == n) {
-        std::memcpy(out, digits, static_cast<size_t>(n));
-        return out + n;
+// Rewrites the scientific text of std::to_chars at begin..end ("d.ddde+xx" or
+// "de-xx", shortest digits) in place into the written form of the documents
+// and returns its new end. Working in place keeps the hot path to one copy.
+char* layoutScientific(char* begin, char* end) {
+    const Scientific s = parseScientific(begin, end);
+    const int n = s.count;
+    const int p = s.point();
+    // One unsigned test for 0 <= p <= n, so that exponent forms cost one predictable branch.
+    if (static_cast<unsigned>(p) <= static_cast<unsigned>(n)) {
+        if (p == n) {
+            if (n > 1) std::memmove(begin + 1, begin + 2, static_cast<size_t>(n - 1));
+            return begin + n;
+        }
+        if (p == 0) {
+            begin[1] = begin[0];
+            begin[0] = '.';
+        } else {
+            std::memmove(begin + 1, begin + 2, static_cast<size_t>(p - 1));
+            begin[p] = '.';
+        }
+        return begin + n + 1;
     }
-    if (p >= 0 && p < n) {
-        std::memcpy(out, digits, static_cast<size_t>(p));
-        out += p;
-        *out++ = '.';
-        std::memcpy(out, digits + p, static_cast<size_t>(n - p));
-        return out + (n - p);
+    if (n == 1 && p > 1 && p <= 5) {
+        std::memset(begin + 1, '0', static_cast<size_t>(p - 1));
+        return begin + p;
     }
-    if (p > n && n == 1 && p <= 5) {
-        *out++ = digits[0];
-        for (int i = 1; i < p; ++i) *out++ = '0';
-        return out;
-    }
-    *out++ = digits[0];
-    *out++ = '.';
-    std::memcpy(out, digits + 1, static_cast<size_t>(n - 1));
-    out += n - 1;
+    char* out = s.e;
+    if (n == 1) *out++ = '.';
     *out++ = 'e';
-    return writeExponent(out, p - 1);
+    return writeExponent(out, s.negative, static_cast<unsigned>(s.magnitude));
 }
 
 bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
@@ -225,26 +246,57 @@ long leadingExponent(const char* begin, const char* end) {
     return -zeros;
 }
 
+// The exponent part of a number text that ends at end: where its 'e' stands
+// (end when there is none) and its value, with 20000 and more read as 19999.
+struct Exponent {
+    const char* mark;
+    long value;
+};
+
+Exponent findExponent(const char* begin, const char* end) {
+    const char* e = begin;
+    while (e < end && (*e | 0x20) != 'e') ++e;
+    Exponent exponent{e, 0};
+    if (e == end) return exponent;
+    const char* q = e + 1;
+    const bool negativeExponent = *q == '-';
+    if (*q == '-' || *q == '+') ++q;
+    for (; q < end; ++q) {
+        if (exponent.value < kExponentLimit) exponent.value = exponent.value * 10 + (*q - '0');
+    }
+    if (exponent.value >= kExponentLimit) exponent.value = kClampedExponent;
+    if (negativeExponent) exponent.value = -exponent.value;
+    return exponent;
+}
+
+// Characters that can stand in a decimal number: digits, point, exponent marks and signs.
+struct NumberCharacters {
+    bool in[256];
+    constexpr NumberCharacters() : in() {
+        for (int c = '0'; c <= '9'; ++c) in[c] = true;
+        in[static_cast<unsigned char>('.')] = true;
+        in[static_cast<unsigned char>('e')] = true;
+        in[static_cast<unsigned char>('E')] = true;
+        in[static_cast<unsigned char>('+')] = true;
+        in[static_cast<unsigned char>('-')] = true;
+    }
+};
+constexpr NumberCharacters kNumberCharacters;
+
 }  // namespace
 
 std::string doubleToString(double x) {
-    if (x == kLargest) return "INF";
-    if (x == -kLargest) return "-INF";
-    if (std::isnan(x)) return "NaN";
+    const double magnitude = std::fabs(x);
+    if (!(magnitude < kLargest)) {
+        if (std::isnan(x)) return "NaN";
+        if (magnitude == kLargest) return x > 0 ? "INF" : "-INF";
+        return x > 0 ? "Infinity" : "-Infinity";
+    }
     char text[40];
-    char* out = text;
-    if (std::signbit(x)) {
-        *out++ = '-';
-        x = -x;
-    }
-    if (std::isinf(x)) {
-        std::memcpy(out, "Infinity", 8);
-        out += 8;
-    } else {
-        char buffer[32];
-        out = layoutDigits(out, shortestDigits(x, buffer));
-    }
-    return std::string(text, static_cast<size_t>(out - text));
+    text[0] = '-';
+    char* begin = text + (std::signbit(x) ? 1 : 0);
+    const auto r = std::to_chars(begin, begin + 32, magnitude, std::chars_format::scientific);
+    return std::string(text, layoutScientific(begin, r.ptr));
 }
 
 char* doubleToShortestDigits(double x, int mode, int ndigits, int* decpt, int* sign, char** rve) {
@@ -286,52 +338,40 @@ double correctlyRoundedStringToDouble(const char* text, char** endptr) {
         ++s;
     }
     const char* mantissa = s;
-    while (isDigit(*s)) ++s;
-    bool sawDigit = s > mantissa;
-    if (*s == '.') {
-        const char* fraction = ++s;
-        while (isDigit(*s)) ++s;
-        sawDigit = sawDigit || s > fraction;
+    double value = 0.0;
+    std::from_chars_result r{mantissa, std::errc::invalid_argument};
+    // std::from_chars finds the end of the number by the same rules within a
+    // run of number characters; one pass over the run finds where to stop it.
+    if (isDigit(*s) || *s == '.') {
+        const char* limit = s;
+        while (kNumberCharacters.in[static_cast<unsigned char>(*limit)]) ++limit;
+        r = std::from_chars(mantissa, limit, value);
     }
-    if (!sawDigit) {
+    if (r.ec == std::errc::invalid_argument) {
         const char* end;
-        const double value = readWord(text, mantissa, negative, &end);
+        value = readWord(text, mantissa, negative, &end);
         if (endptr != nullptr) *endptr = const_cast<char*>(end);
         return value;
     }
-    const char* mantissaEnd = s;
-    long exponent = 0;
-    if (*s == 'e' || *s == 'E') {
-        const char* q = s + 1;
-        const bool negativeExponent = *q == '-';
-        if (*q == '-' || *q == '+') ++q;
-        if (isDigit(*q)) {
-            while (isDigit(*q)) {
-                if (exponent < kExponentLimit) exponent = exponent * 10 + (*q - '0');
-                ++q;
-            }
-            if (exponent >= kExponentLimit) exponent = kClampedExponent;
-            if (negativeExponent) exponent = -exponent;
-            s = q;
-        }
-    }
-    if (endptr != nullptr) *endptr = const_cast<char*>(s);
+    const char* end = r.ptr;
+    if (endptr != nullptr) *endptr = const_cast<char*>(end);
 
-    double value = 0.0;
-    std::from_chars_result r;
-    if (exponent == kClampedExponent || exponent == -kClampedExponent) {
-        // The exponent as written may have been clamped: read the mantissa with the exponent in force.
-        std::string clamped(mantissa, mantissaEnd);
-        clamped += exponent > 0 ? "e19999" : "e-19999";
-        r = std::from_chars(clamped.data(), clamped.data() + clamped.size(), value);
-    } else {
-        r = std::from_chars(mantissa, s, value);
-    }
-    if (r.ec == std::errc::result_out_of_range) {
-        // Out of range is either beyond the largest double or below half the smallest.
-        errno = ERANGE;
-        const bool overflow = leadingExponent(mantissa, mantissaEnd) + exponent > 0;
-        value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+    // Only an exponent of five or more digits can need the clamp.
+    const bool longExponent = end - mantissa >= 7 && isDigit(end[-1]) && isDigit(end[-2]) &&
+                              isDigit(end[-3]) && isDigit(end[-4]) && isDigit(end[-5]);
+    if (longExponent || r.ec == std::errc::result_out_of_range) {
+        const Exponent exponent = findExponent(mantissa, end);
+        if (exponent.value == kClampedExponent || exponent.value == -kClampedExponent) {
+            std::string clamped(mantissa, exponent.mark);
+            clamped += exponent.value > 0 ? "e19999" : "e-19999";
+            r = std::from_chars(clamped.data(), clamped.data() + clamped.size(), value);
+        }
+        if (r.ec == std::errc::result_out_of_range) {
+            // Out of range is either beyond the largest double or below half the smallest.
+            errno = ERANGE;
+            const bool overflow = leadingExponent(mantissa, exponent.mark) + exponent.value > 0;
+            value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+        }
     }
     return negative ? -value : value;
 }
