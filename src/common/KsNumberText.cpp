@@ -12,7 +12,8 @@ namespace {
 
 constexpr double kLargest = std::numeric_limits<double>::max();
 constexpr int kSpecialPoint = 9999;
-// Exponents from here on are read as this many, so that no exponent sum can overflow.
+// Exponents of kExponentLimit and more are read as kClampedExponent, which
+// keeps every sum of exponents far from overflow.
 constexpr long kExponentLimit = 20000;
 constexpr long kClampedExponent = 19999;
 
@@ -330,6 +331,10 @@ char* doubleToShortestDigits(double x, int mode, int ndigits, int* decpt, int* s
 void freeDigitString(char* digits) { std::free(digits); }
 
 double correctlyRoundedStringToDouble(const char* text, char** endptr) {
+    if (text == nullptr) {
+        if (endptr != nullptr) *endptr = nullptr;
+        return 0.0;
+    }
     const char* s = text;
     while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
     bool negative = false;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -161,6 +162,31 @@ TEST(KsNumberText, Reading) {
         EXPECT_EQ(static_cast<size_t>(end - c.text.c_str()), c.end == kWhole ? c.text.size() : c.end)
             << shown;
         EXPECT_EQ(errno, c.range ? ERANGE : EDOM) << shown;
+    }
+    char* end = reinterpret_cast<char*>(&end);
+    EXPECT_EQ(bitsOf(correctlyRoundedStringToDouble(nullptr, &end)), bitsOf(0.0));
+    EXPECT_EQ(end, nullptr);
+}
+
+// On texts of digits, points, exponent marks, signs and blanks the C library
+// reads the same values and stops at the same places (its errno differs on
+// subnormal results, so only values and ends are compared).
+TEST(KsNumberText, ReadsDecimalTextsLikeTheCLibrary) {
+    std::mt19937_64 random(5);
+    const std::string alphabet = "0123456789.eE+- \t00";
+    int failures = 0;
+    for (int i = 0; i < 200000 && failures < 10; ++i) {
+        std::string text;
+        for (size_t k = random() % 12; k > 0; --k) text += alphabet[random() % alphabet.size()];
+        char* ours;
+        char* theirs;
+        const double value = stringToDouble(text.c_str(), &ours);
+        const double expected = std::strtod(text.c_str(), &theirs);
+        if (bitsOf(value) != bitsOf(expected) || ours != theirs) {
+            ++failures;
+            ADD_FAILURE() << "[" << text << "] read " << value << " ending at " << ours - text.c_str()
+                          << ", C library " << expected << " ending at " << theirs - text.c_str();
+        }
     }
 }
 
