@@ -137,6 +137,12 @@ OptimizationSolution* KsResult::solutionToFill(int solIdx) {
     return slot == nullptr ? nullptr : created(*slot);
 }
 
+bool KsResult::setDimension(int OptimizationResult::*dimension, int n) {
+    if (n < 0) return false;
+    optimizationSection()->*dimension = n;
+    return true;
+}
+
 int KsResult::cachedDimension(int& cache, int OptimizationResult::*dimension) {
     if (cache == -1 && optimization != nullptr) cache = optimization->*dimension;
     return cache;
@@ -187,23 +193,11 @@ bool KsResult::setElapsedTime(double seconds) {
     return addTimingInformation("elapsedTime", "total", "second", "", seconds);
 }
 
-bool KsResult::setVariableNumber(int n) {
-    if (n < 0) return false;
-    optimizationSection()->numberOfVariables = n;
-    return true;
-}
+bool KsResult::setVariableNumber(int n) { return setDimension(&OptimizationResult::numberOfVariables, n); }
 
-bool KsResult::setObjectiveNumber(int n) {
-    if (n < 0) return false;
-    optimizationSection()->numberOfObjectives = n;
-    return true;
-}
+bool KsResult::setObjectiveNumber(int n) { return setDimension(&OptimizationResult::numberOfObjectives, n); }
 
-bool KsResult::setConstraintNumber(int n) {
-    if (n < 0) return false;
-    optimizationSection()->numberOfConstraints = n;
-    return true;
-}
+bool KsResult::setConstraintNumber(int n) { return setDimension(&OptimizationResult::numberOfConstraints, n); }
 
 bool KsResult::setSolutionNumber(int n) {
     if (n < 0) return false;

@@ -339,6 +339,8 @@ public:
 private:
     GeneralResult* generalSection();
     OptimizationResult* optimizationSection();
+    // Refuses a negative n before anything is created.
+    bool setDimension(int OptimizationResult::*dimension, int n);
     // The slot of solution solIdx, or null when the solution checks fail.
     OptimizationSolution** solutionSlot(int solIdx) const;
     // The solution of slot solIdx, created when the slot is null; null when the
