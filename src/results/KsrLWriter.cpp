@@ -1,0 +1,502 @@
+#include "KsrLWriter.h"
+
+#include "KsDocumentSettings.h"
+#include "KsNumberText.h"
+#include "KsXmlText.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+// The document text under construction, with the pieces every element is made of.
+class KsrLText {
+public:
+    KsrLText(bool whiteSpace, bool base64) : m_bWhiteSpace(whiteSpace), m_bWriteBase64(base64) {}
+
+    void raw(std::string_view text) { m_sText += text; }
+    void line(std::string_view text) {
+        m_sText += text;
+        m_sText += '\n';
+    }
+    void text(std::string_view value) { appendXmlText(m_sText, value); }
+    void number(int value) { m_sText += std::to_string(value); }
+    void number(double value) { m_sText += doubleToString(value); }
+
+    // name="value" after one blank.
+    void attribute(std::string_view name, std::string_view value) {
+        m_sText += ' ';
+        m_sText += name;
+        m_sText += "=\"";
+        appendXmlAttribute(m_sText, value);
+        m_sText += '"';
+    }
+    void attributeIfSet(std::string_view name, const std::string& value) {
+        if (!value.empty()) attribute(name, value);
+    }
+    void countAttribute(std::string_view name, int value) { attribute(name, std::to_string(value)); }
+
+    // "<tag", to be followed by attributes and ">".
+    void openStartTag(std::string_view tag) {
+        m_sText += '<';
+        m_sText += tag;
+    }
+    // "</tag>" and the line end.
+    void endTagLine(std::string_view tag) {
+        m_sText += "</";
+        m_sText += tag;
+        m_sText += ">\n";
+    }
+
+    // One line <tag>text</tag>.
+    void textElement(std::string_view tag, const std::string& value) {
+        startTag(tag);
+        text(value);
+        endTagLine(tag);
+    }
+    template <class Number>
+    void numberElement(std::string_view tag, Number value) {
+        startTag(tag);
+        number(value);
+        endTagLine(tag);
+    }
+    void textElementIfSet(std::string_view tag, const std::string& value) {
+        if (!value.empty()) textElement(tag, value);
+    }
+
+    bool whiteSpace() const { return m_bWhiteSpace; }
+    bool base64() const { return m_bWriteBase64; }
+    std::string release() { return std::move(m_sText); }
+
+private:
+    void startTag(std::string_view tag) {
+        m_sText += '<';
+        m_sText += tag;
+        m_sText += '>';
+    }
+
+    std::string m_sText;
+    bool m_bWhiteSpace;
+    bool m_bWriteBase64;
+};
+
+// A section whose start line is written just before its first child, so that a
+// section with nothing to show leaves no trace.
+class LazySection {
+public:
+    LazySection(KsrLText& out, std::string_view tag) : m_out(out), m_tag(tag) {}
+
+    KsrLText& open() {
+        if (!m_bStarted) {
+            m_out.openStartTag(m_tag);
+            m_out.line(">");
+            m_bStarted = true;
+        }
+        return m_out;
+    }
+    void close() {
+        if (!m_bStarted) return;
+        m_out.endTagLine(m_tag);
+    }
+
+private:
+    KsrLText& m_out;
+    std::string_view m_tag;
+    bool m_bStarted = false;
+};
+
+// A text field counts as set when it is neither empty nor the marker it holds
+// while nothing was stored.
+bool isSet(const std::string& value, std::string_view unset) { return !value.empty() && value != unset; }
+
+void writeOtherResults(KsrLText& out, const OtherEntryList& list) {
+    out.raw("<otherResults");
+    out.countAttribute("numberOfOtherResults", list.numberOfEntries);
+    out.line(">");
+    for (int k = 0; k < list.numberOfEntries; ++k) {
+        const OtherEntry* entry = list.entries == nullptr ? nullptr : list.entries[k];
+        if (entry == nullptr) continue;
+        out.raw("<other");
+        out.attributeIfSet("name", entry->name);
+        out.attributeIfSet("value", entry->value);
+        out.attributeIfSet("description", entry->description);
+        out.line(" />");
+    }
+    out.line("</otherResults>");
+}
+
+void writeOtherResultsIfAny(LazySection& section, const OtherEntryList* list) {
+    if (list != nullptr && list->numberOfEntries > 0) writeOtherResults(section.open(), *list);
+}
+
+template <class Amount>
+void writeAmount(KsrLText& out, std::string_view tag, const Amount& amount) {
+    out.openStartTag(tag);
+    out.attributeIfSet("unit", amount.unit);
+    out.attributeIfSet("description", amount.description);
+    out.raw(">");
+    out.number(amount.value);
+    out.endTagLine(tag);
+}
+
+void writeCPUNumber(KsrLText& out, std::string_view tag, const CPUNumber& number) {
+    out.openStartTag(tag);
+    out.attributeIfSet("description", number.description);
+    out.raw(">");
+    out.number(number.value);
+    out.endTagLine(tag);
+}
+
+// The measured quantities of the system and job sections, each when present.
+void writeResources(LazySection& section, const char* const tags[4], const StorageAmount* disk,
+                    const StorageAmount* memory, const CPUSpeed* speed, const CPUNumber* number) {
+    if (disk != nullptr) writeAmount(section.open(), tags[0], *disk);
+    if (memory != nullptr) writeAmount(section.open(), tags[1], *memory);
+    if (speed != nullptr) writeAmount(section.open(), tags[2], *speed);
+    if (number != nullptr) writeCPUNumber(section.open(), tags[3], *number);
+}
+
+// The substatus name is the attribute name under the general status and type under a solution's.
+void writeSubstatuses(KsrLText& out, const ResultStatus& status, std::string_view nameAttribute) {
+    for (int k = 0; k < status.numberOfSubstatuses; ++k) {
+        const ResultSubstatus* sub = status.substatus == nullptr ? nullptr : status.substatus[k];
+        if (sub == nullptr) continue;
+        out.raw("<substatus");
+        out.attributeIfSet(nameAttribute, sub->name);
+        out.attributeIfSet("description", sub->description);
+        out.line("/>");
+    }
+}
+
+void writeResultHeader(KsrLText& out, const DocumentHeader* header) {
+    if (header == nullptr) return;
+    if (header->name.empty() && header->source.empty() && header->description.empty() &&
+        header->fileCreator.empty() && header->licence.empty())
+        return;
+    out.line("<resultHeader>");
+    out.raw(writeDocumentHeader(header, true));
+    out.line("</resultHeader>");
+}
+
+void writeGeneral(KsrLText& out, const GeneralResult* general) {
+    if (general == nullptr) return;
+    LazySection section(out, "general");
+    if (const ResultStatus* status = general->generalStatus) {
+        section.open().raw("<generalStatus");
+        out.attributeIfSet("type", status->type);
+        out.attributeIfSet("description", status->description);
+        if (status->numberOfSubstatuses > 0) out.countAttribute("numberOfSubstatuses", status->numberOfSubstatuses);
+        out.line(">");
+        writeSubstatuses(out, *status, "name");
+        out.line("</generalStatus>");
+    }
+    const struct {
+        const char* tag;
+        const std::string& text;
+    } strings[] = {
+        {"message", general->message},       {"serviceURI", general->serviceURI},
+        {"serviceName", general->serviceName}, {"instanceName", general->instanceName},
+        {"jobID", general->jobID},           {"solverInvoked", general->solverInvoked},
+        {"timeStamp", general->timeStamp},
+    };
+    for (const auto& element : strings) {
+        if (!element.text.empty()) section.open().textElement(element.tag, element.text);
+    }
+    writeOtherResultsIfAny(section, general->otherResults);
+    section.close();
+}
+
+void writeSystem(KsrLText& out, const SystemResult* system) {
+    if (system == nullptr) return;
+    LazySection section(out, "system");
+    if (!system->systemInformation.empty()) section.open().textElement("systemInformation", system->systemInformation);
+    static const char* const tags[4] = {"availableDiskSpace", "availableMemory", "availableCPUSpeed",
+                                        "availableCPUNumber"};
+    writeResources(section, tags, system->availableDiskSpace, system->availableMemory, system->availableCPUSpeed,
+                   system->availableCPUNumber);
+    writeOtherResultsIfAny(section, system->otherResults);
+    section.close();
+}
+
+void writeService(KsrLText& out, const ServiceResult* service) {
+    if (service == nullptr) return;
+    LazySection section(out, "service");
+    if (isSet(service->currentState, "unknown")) section.open().textElement("currentState", service->currentState);
+    if (service->currentJobCount >= 0) section.open().numberElement("currentJobCount", service->currentJobCount);
+    if (service->totalJobsSoFar >= 0) section.open().numberElement("totalJobsSoFar", service->totalJobsSoFar);
+    if (isSet(service->timeServiceStarted, kUnsetTimeStamp))
+        section.open().textElement("timeServiceStarted", service->timeServiceStarted);
+    if (service->serviceUtilization != -1)
+        section.open().numberElement("serviceUtilization", service->serviceUtilization);
+    writeOtherResultsIfAny(section, service->otherResults);
+    section.close();
+}
+
+void writeTiming(KsrLText& out, const TimingInformation& timing) {
+    out.raw("<timingInformation");
+    out.countAttribute("numberOfTimes", timing.numberOfTimes);
+    out.line(">");
+    for (int k = 0; k < timing.numberOfTimes; ++k) {
+        const TimeMeasurement* time = timing.times == nullptr ? nullptr : timing.times[k];
+        if (time == nullptr) continue;
+        out.raw("<time");
+        out.attributeIfSet("type", time->type);
+        out.attributeIfSet("unit", time->unit);
+        out.attributeIfSet("category", time->category);
+        out.attributeIfSet("description", time->description);
+        out.line(" >");
+        out.number(time->value);
+        out.line("</time>");
+    }
+    out.line("</timingInformation>");
+}
+
+void writeJob(KsrLText& out, const JobResult* job) {
+    if (job == nullptr) return;
+    LazySection section(out, "job");
+    if (isSet(job->status, "finished")) section.open().textElement("status", job->status);
+    const struct {
+        const char* tag;
+        const std::string& text;
+    } stamps[] = {
+        {"submitTime", job->submitTime},
+        {"scheduledStartTime", job->scheduledStartTime},
+        {"actualStartTime", job->actualStartTime},
+        {"endTime", job->endTime},
+    };
+    for (const auto& stamp : stamps) {
+        if (isSet(stamp.text, kUnsetTimeStamp)) section.open().textElement(stamp.tag, stamp.text);
+    }
+    if (job->timingInformation != nullptr) writeTiming(section.open(), *job->timingInformation);
+    static const char* const tags[4] = {"usedDiskSpace", "usedMemory", "usedCPUSpeed", "usedCPUNumber"};
+    writeResources(section, tags, job->usedDiskSpace, job->usedMemory, job->usedCPUSpeed, job->usedCPUNumber);
+    writeOtherResultsIfAny(section, job->otherResults);
+    section.close();
+}
+
+void writeStatus(KsrLText& out, const ResultStatus& status) {
+    out.raw("<status");
+    if (status.numberOfSubstatuses > 0) out.countAttribute("numberOfSubstatuses", status.numberOfSubstatuses);
+    out.attributeIfSet("type", status.type);
+    out.attributeIfSet("description", status.description);
+    out.line(">");
+    writeSubstatuses(out, status, "type");
+    out.line("</status>");
+}
+
+// The names that differ between the variables, objectives and constraints of a solution.
+struct ComponentTags {
+    const char* section;       // variables
+    const char* otherCount;    // numberOfOtherVariableResults
+    const char* valuesTag;     // values
+    const char* countName;     // numberOfVar
+    const char* entryTag;      // var
+    bool nameAlways;           // the other-component name attribute even when empty
+};
+
+const ComponentTags kVariableTags = {"variables", "numberOfOtherVariableResults", "values", "numberOfVar", "var", true};
+const ComponentTags kObjectiveTags = {"objectives", "numberOfOtherObjectiveResults", "values", "numberOfObj", "obj",
+                                      false};
+const ComponentTags kConstraintTags = {"constraints", "numberOfOtherConstraintResults", "dualValues", "numberOfCon",
+                                       "con", true};
+
+void writeSectionStart(KsrLText& out, const ComponentTags& tags, int numberOfOthers) {
+    out.openStartTag(tags.section);
+    out.raw(" ");
+    if (numberOfOthers > 0) {
+        out.raw(tags.otherCount);
+        out.raw("=\"");
+        out.number(numberOfOthers);
+        out.raw("\"");
+    }
+    out.line(">");
+}
+
+void writeEntryValue(KsrLText& out, double value) { out.number(value); }
+void writeEntryValue(KsrLText& out, const std::string& value) { out.text(value); }
+
+// One line <entryTag idx="i">value</entryTag> for every present entry.
+template <class Entry>
+void writeIndexedEntries(KsrLText& out, std::string_view entryTag, Entry* const* entries, int count) {
+    if (entries == nullptr) return;
+    for (int k = 0; k < count; ++k) {
+        const Entry* entry = entries[k];
+        if (entry == nullptr) continue;
+        out.openStartTag(entryTag);
+        out.countAttribute("idx", entry->idx);
+        out.raw(">");
+        writeEntryValue(out, entry->value);
+        out.endTagLine(entryTag);
+    }
+}
+
+template <class List>
+void writeIndexedList(KsrLText& out, std::string_view listTag, const ComponentTags& tags, const List* list) {
+    if (list == nullptr) return;
+    out.openStartTag(listTag);
+    out.countAttribute(tags.countName, list->numberOfEntries);
+    out.line(">");
+    writeIndexedEntries(out, tags.entryTag, list->entries, list->numberOfEntries);
+    out.endTagLine(listTag);
+}
+
+void writeBasis(KsrLText& out, const BasisStatus* basis) {
+    if (basis == nullptr) return;
+    out.line("<basisStatus>");
+    out.raw(writeBasisStatus(basis, out.whiteSpace(), out.base64()));
+    out.line("</basisStatus>");
+}
+
+void writeOtherComponent(KsrLText& out, const ComponentTags& tags, const OtherComponentResult& other) {
+    out.raw("<other");
+    if (other.numberOfVar > 0)
+        out.countAttribute(tags.countName, other.numberOfVar);
+    else if (other.numberOfEnumerations > 0)
+        out.countAttribute("numberOfEnumerations", other.numberOfEnumerations);
+    if (tags.nameAlways)
+        out.attribute("name", other.name);
+    else
+        out.attributeIfSet("name", other.name);
+    out.attributeIfSet("value", other.value);
+    out.attributeIfSet("description", other.description);
+    out.line(">");
+    if (other.numberOfVar > 0) {
+        writeIndexedEntries(out, tags.entryTag, other.var, other.numberOfVar);
+    } else {
+        for (int k = 0; k < other.numberOfEnumerations; ++k) {
+            const OtherOptionEnumeration* e = other.enumeration == nullptr ? nullptr : other.enumeration[k];
+            if (e != nullptr) out.raw(writeOtherOptionEnumeration(e, out.whiteSpace(), out.base64()));
+        }
+    }
+    out.line("</other>");
+}
+
+void writeOtherComponents(KsrLText& out, const ComponentTags& tags, OtherComponentResult* const* other, int count) {
+    if (other == nullptr) return;
+    for (int k = 0; k < count; ++k) {
+        if (other[k] != nullptr) writeOtherComponent(out, tags, *other[k]);
+    }
+}
+
+void writeVariables(KsrLText& out, const VariableSolution& variables) {
+    const ComponentTags& tags = kVariableTags;
+    writeSectionStart(out, tags, variables.numberOfOtherVariableResults);
+    writeIndexedList(out, tags.valuesTag, tags, variables.values);
+    writeIndexedList(out, "valuesString", tags, variables.valuesString);
+    writeBasis(out, variables.basisStatus);
+    writeOtherComponents(out, tags, variables.other, variables.numberOfOtherVariableResults);
+    out.endTagLine(tags.section);
+}
+
+template <class Section>
+void writeObjectivesOrConstraints(KsrLText& out, const ComponentTags& tags, const Section& section,
+                                  const IndexValueList* values, int numberOfOthers) {
+    writeSectionStart(out, tags, numberOfOthers);
+    writeIndexedList(out, tags.valuesTag, tags, values);
+    writeBasis(out, section.basisStatus);
+    writeOtherComponents(out, tags, section.other, numberOfOthers);
+    out.endTagLine(tags.section);
+}
+
+// <otherSolutionResult> or <solverOutput> entries with their items.
+void writeItemBlocks(KsrLText& out, std::string_view tag, const OtherSolutionResults& results) {
+    for (int k = 0; k < results.numberOfEntries; ++k) {
+        const OtherSolutionResult* result = results.entries == nullptr ? nullptr : results.entries[k];
+        if (result == nullptr) continue;
+        out.openStartTag(tag);
+        out.attribute("name", result->name);
+        out.countAttribute("numberOfItems", result->numberOfItems);
+        out.attributeIfSet("category", result->category);
+        out.attributeIfSet("description", result->description);
+        out.line(">");
+        if (result->item != nullptr) {
+            for (int i = 0; i < result->numberOfItems; ++i) out.textElement("item", result->item[i]);
+        }
+        out.endTagLine(tag);
+    }
+}
+
+void writeSolution(KsrLText& out, const OptimizationSolution& solution) {
+    out.raw("<solution");
+    out.countAttribute("targetObjectiveIdx", solution.targetObjectiveIdx);
+    if (solution.weightedObjectives) out.attribute("weightedObjectives", "true");
+    out.line(">");
+    if (solution.status != nullptr) writeStatus(out, *solution.status);
+    out.textElementIfSet("message", solution.message);
+    if (solution.variables != nullptr) writeVariables(out, *solution.variables);
+    if (const ObjectiveSolution* objectives = solution.objectives)
+        writeObjectivesOrConstraints(out, kObjectiveTags, *objectives, objectives->values,
+                                     objectives->numberOfOtherObjectiveResults);
+    if (const ConstraintSolution* constraints = solution.constraints)
+        writeObjectivesOrConstraints(out, kConstraintTags, *constraints, constraints->dualValues,
+                                     constraints->numberOfOtherConstraintResults);
+    if (const OtherSolutionResults* others = solution.otherSolutionResults) {
+        out.raw("<otherSolutionResults");
+        out.countAttribute("numberOfOtherSolutionResults", others->numberOfEntries);
+        out.line(">");
+        writeItemBlocks(out, "otherSolutionResult", *others);
+        out.line("</otherSolutionResults>");
+    }
+    out.line("</solution>");
+}
+
+void writeOptimization(KsrLText& out, const OptimizationResult* optimization) {
+    if (optimization == nullptr) return;
+    out.raw("<optimization");
+    out.countAttribute("numberOfSolutions", optimization->numberOfSolutions);
+    if (optimization->numberOfVariables >= 0) out.countAttribute("numberOfVariables", optimization->numberOfVariables);
+    if (optimization->numberOfConstraints >= 0)
+        out.countAttribute("numberOfConstraints", optimization->numberOfConstraints);
+    if (optimization->numberOfObjectives >= 0)
+        out.countAttribute("numberOfObjectives", optimization->numberOfObjectives);
+    out.line(">");
+    if (optimization->solution != nullptr) {
+        for (int i = 0; i < optimization->numberOfSolutions; ++i) {
+            if (optimization->solution[i] != nullptr) writeSolution(out, *optimization->solution[i]);
+        }
+    }
+    if (const OtherSolutionResults* output = optimization->otherSolverOutput) {
+        out.raw("<otherSolverOutput");
+        out.countAttribute("numberOfSolverOutputs", output->numberOfEntries);
+        out.line(">");
+        writeItemBlocks(out, "solverOutput", *output);
+        out.line("</otherSolverOutput>");
+    }
+    out.line("</optimization>");
+}
+
+void writeProlog(KsrLText& out) {
+    using namespace KsDocumentSettings;
+    out.line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    out.raw("<?xml-stylesheet type=\"text/xsl\" href=\"");
+    out.raw(kStylesheetBaseUrl);
+    out.line("KsrL.xslt\"?>");
+    out.raw("<ksrl xmlns=\"");
+    out.raw(kNamespaceName);
+    out.raw("\"   xmlns:xsi=\"");
+    out.raw(kSchemaInstanceNamespace);
+    out.raw("\" xsi:schemaLocation=\"");
+    out.raw(kNamespaceName);
+    out.raw(" ");
+    out.raw(kSchemaBaseUrl);
+    out.raw(kSchemaVersion);
+    out.line("/KsrL.xsd\" >");
+}
+
+}  // namespace
+
+std::string KsrLWriter::writeKsrL(const KsResult* result) {
+    m_document = result;
+    if (result == nullptr) return "";
+    KsrLText out(m_bWhiteSpace, m_bWriteBase64);
+    writeProlog(out);
+    writeResultHeader(out, result->resultHeader);
+    writeGeneral(out, result->general);
+    writeSystem(out, result->system);
+    writeService(out, result->service);
+    writeJob(out, result->job);
+    writeOptimization(out, result->optimization);
+    out.line("</ksrl>");
+    return out.release();
+}
