@@ -3,6 +3,7 @@
 #include "ADRecording.h"
 #include "ErrorClass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,46 +12,58 @@ namespace {
 
 // One process-wide recording at a time; the system runs on a single thread.
 std::unique_ptr<Recording> g_activeRecording;
+std::unique_ptr<Recording> g_spareRecording;  // buffers of the last finished one
 std::uint32_t g_lastRecordingId = 0;
 
-// Variable indexes, the spare slot the sweeps keep after the last one included, must fit in int32.
+// Slot indexes of the sweeps (variables, one spare slot, parameters) must fit in int32.
 constexpr std::size_t kMaxVariables = std::numeric_limits<std::int32_t>::max() - 1;
 
 [[noreturn]] void throwForeignVariable() {
     throw ErrorClass("AD variable used outside the recording that made it");
 }
 
-Recording& recordingOf(const ADDouble& v) {
+inline Recording& recordingOf(const ADDouble& v) {
     if (!g_activeRecording || ADAccess::recording(v) != g_activeRecording->id) throwForeignVariable();
     return *g_activeRecording;
 }
 
-ADDouble append(Recording& r, Op op, std::int32_t a, std::int32_t b, double value) {
+inline ADDouble append(Recording& r, Op op, std::int32_t a, std::int32_t b, std::int32_t level, double value) {
     const std::size_t result = static_cast<std::size_t>(r.independentCount) + r.ops.size();
-    if (result >= kMaxVariables) throw ErrorClass("AD recording has too many operations");
-    r.ops.push_back(op);
-    r.args.push_back(a);
-    r.args.push_back(b);
+    if (result + r.params.size() >= kMaxVariables) throw ErrorClass("AD recording has too many operations");
+    // Field by field: building the entry whole goes through a stack temporary
+    // whose wide reload stalls on the narrow stores that made it.
+    RecordedOp& e = r.ops.emplace_back();
+    e.a = a;
+    e.b = b;
+    e.level = level;
+    e.op = op;
+    r.maxLevel = std::max(r.maxLevel, level);
+    r.codesUsed |= std::uint32_t{1} << static_cast<unsigned>(op);
     return ADAccess::variable(value, static_cast<std::int32_t>(result), r.id);
 }
 
-ADDouble recordVV(Op op, const ADDouble& a, const ADDouble& b, double value) {
+inline ADDouble recordVV(Op op, const ADDouble& a, const ADDouble& b, double value) {
     Recording& r = recordingOf(a);
     if (ADAccess::recording(b) != r.id) throwForeignVariable();
-    return append(r, op, ADAccess::index(a), ADAccess::index(b), value);
+    const std::int32_t ia = ADAccess::index(a);
+    const std::int32_t ib = ADAccess::index(b);
+    return append(r, op, ia, ib, std::max(r.levelOf(ia), r.levelOf(ib)) + 1, value);
 }
 
-ADDouble recordVP(Op op, const ADDouble& v, double p, double value) {
+inline ADDouble recordVP(Op op, const ADDouble& v, double p, double value) {
     Recording& r = recordingOf(v);
     r.params.push_back(p);
-    return append(r, op, ADAccess::index(v), static_cast<std::int32_t>(r.params.size() - 1), value);
+    const std::int32_t iv = ADAccess::index(v);
+    return append(r, op, iv, static_cast<std::int32_t>(r.params.size() - 1), r.levelOf(iv) + 1, value);
 }
 
-ADDouble recordV(Op op, const ADDouble& v, double value) {
-    return append(recordingOf(v), op, ADAccess::index(v), 0, value);
+inline ADDouble recordV(Op op, const ADDouble& v, double value) {
+    Recording& r = recordingOf(v);
+    const std::int32_t iv = ADAccess::index(v);
+    return append(r, op, iv, 0, r.levelOf(iv) + 1, value);
 }
 
-ADDouble unary(Op op, const ADDouble& x, double value) {
+inline ADDouble unary(Op op, const ADDouble& x, double value) {
     return x.isVariable() ? recordV(op, x, value) : ADDouble(value);
 }
 
@@ -147,9 +160,14 @@ ADDouble sinh(const ADDouble& x) { return unary(Op::Sinh, x, std::sinh(x.value()
 ADDouble cosh(const ADDouble& x) { return unary(Op::Cosh, x, std::cosh(x.value())); }
 
 void Independent(std::vector<ADDouble>& x) {
-    g_activeRecording.reset();
+    if (g_activeRecording) recycleRecording(std::move(g_activeRecording));
     if (x.size() >= kMaxVariables) throw ErrorClass("AD recording has too many independent variables");
-    auto recording = std::make_unique<Recording>();
+    std::unique_ptr<Recording> recording =
+        g_spareRecording ? std::move(g_spareRecording) : std::make_unique<Recording>();
+    recording->ops.clear();
+    recording->params.clear();
+    recording->maxLevel = 0;
+    recording->codesUsed = 0;
     if (++g_lastRecordingId == 0) ++g_lastRecordingId;  // 0 marks parameters
     recording->id = g_lastRecordingId;
     recording->independentCount = static_cast<std::int32_t>(x.size());
@@ -159,10 +177,14 @@ void Independent(std::vector<ADDouble>& x) {
     g_activeRecording = std::move(recording);
 }
 
-void AbortRecording() { g_activeRecording.reset(); }
+void AbortRecording() {
+    if (g_activeRecording) recycleRecording(std::move(g_activeRecording));
+}
 
 bool isRecording() { return g_activeRecording != nullptr; }
 
 std::unique_ptr<Recording> takeActiveRecording() { return std::move(g_activeRecording); }
+
+void recycleRecording(std::unique_ptr<Recording> recording) { g_spareRecording = std::move(recording); }
 
 }  // namespace ksad

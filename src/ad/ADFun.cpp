@@ -63,7 +63,49 @@ void orInto(std::uint64_t* dst, const std::uint64_t* src, std::size_t words) {
     for (std::size_t w = 0; w < words; ++w) dst[w] |= src[w];
 }
 
-bool testBit(const std::uint64_t* set, std::size_t bit) { return (set[bit / 64] >> (bit % 64)) & 1u; }
+// Calls f(k) for every bit k set in the words of a set, in increasing order.
+template <class F>
+void forEachBit(const std::uint64_t* set, std::size_t words, F f) {
+    for (std::size_t w = 0; w < words; ++w) {
+        for (std::uint64_t bits = set[w]; bits != 0; bits &= bits - 1) {
+            f(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
+        }
+    }
+}
+
+constexpr std::size_t kOpCodes = static_cast<std::size_t>(Op::Cosh) + 1;
+
+// The order in which the function keeps the recorded operations: by
+// dependency level and, within a level, by code. Every value is computed as
+// before, but the sweeps meet long runs of one operation, which their
+// dispatch predicts well, with independent operations side by side. Where
+// levels hold only a few operations each, grouping them by code gains
+// nothing and would need a large count table, so they keep recorded order.
+// Leaves the new slot of every variable in r.newIndex.
+void scheduleByLevel(Recording& r) {
+    const std::size_t n = static_cast<std::size_t>(r.independentCount);
+    const std::size_t count = r.ops.size();
+    const std::size_t levels = static_cast<std::size_t>(r.maxLevel) + 1;
+    // Only the codes this recording uses take part in the keys.
+    std::size_t rank[kOpCodes];
+    std::size_t codes = 0;
+    for (std::size_t c = 0; c < kOpCodes; ++c) rank[c] = (r.codesUsed >> c) & 1u ? codes++ : 0;
+    const bool byCode = levels * codes <= 8 * count + 4096;
+    const std::size_t keys = byCode ? levels * codes : levels;
+    auto keyOf = [&](const RecordedOp& e) {
+        const std::size_t level = static_cast<std::size_t>(e.level);
+        return byCode ? level * codes + rank[static_cast<std::size_t>(e.op)] : level;
+    };
+    std::vector<std::int32_t>& start = r.counts;
+    start.assign(keys + 1, 0);
+    for (const RecordedOp& e : r.ops) ++start[keyOf(e) + 1];
+    for (std::size_t c = 0; c < keys; ++c) start[c + 1] += start[c];
+    r.newIndex.resize(n + count);
+    for (std::size_t j = 0; j < n; ++j) r.newIndex[j] = static_cast<std::int32_t>(j);
+    for (std::size_t k = 0; k < count; ++k) {
+        r.newIndex[n + k] = static_cast<std::int32_t>(n) + start[keyOf(r.ops[k])]++;
+    }
+}
 
 }  // namespace
 
@@ -91,16 +133,28 @@ ADFun::ADFun(const std::vector<ADDouble>& x, const std::vector<ADDouble>& y) {
         m_rangeValue.push_back(v.isVariable() ? 0.0 : v.value());
     }
 
+    Recording& r = *recording;
+    scheduleByLevel(r);
+    const std::size_t count = r.ops.size();
     m_domain = x.size();
-    m_ops = std::move(recording->ops);
-    m_args = std::move(recording->args);
-    m_params = std::move(recording->params);
-    m_sink = static_cast<std::int32_t>(m_domain + m_ops.size());
-    m_varArgs.resize(m_args.size());
-    for (std::size_t k = 0; k < m_ops.size(); ++k) {
-        m_varArgs[2 * k] = m_args[2 * k];
-        m_varArgs[2 * k + 1] = secondIsVariable(m_ops[k]) ? m_args[2 * k + 1] : m_sink;
+    m_sink = static_cast<std::int32_t>(m_domain + count);
+    m_params = r.params;
+    m_ops.resize(count);
+    m_args.resize(2 * count);
+    const std::int32_t firstParameter = m_sink + 1;
+    const std::int32_t* newIndex = r.newIndex.data();
+    for (std::size_t k = 0; k < count; ++k) {
+        const RecordedOp& e = r.ops[k];
+        const std::size_t p = static_cast<std::size_t>(newIndex[m_domain + k]) - m_domain;
+        m_ops[p] = e.op;
+        m_args[2 * p] = newIndex[e.a];
+        m_args[2 * p + 1] =
+            secondIsVariable(e.op) ? newIndex[e.b] : (secondIsParameter(e.op) ? firstParameter + e.b : m_sink);
     }
+    for (std::int32_t& v : m_rangeIndex) {
+        if (v >= 0) v = r.newIndex[v];
+    }
+    recycleRecording(std::move(recording));
 }
 
 void ADFun::Dependent(const std::vector<ADDouble>& x, const std::vector<ADDouble>& y) { *this = ADFun(x, y); }
@@ -136,12 +190,13 @@ std::vector<double> ADFun::Reverse(std::size_t p, const std::vector<double>& w) 
 }
 
 void ADFun::forwardZero(const std::vector<double>& x) {
-    m_value.resize(static_cast<std::size_t>(m_sink) + 1);
+    if (m_value.empty()) {
+        m_value.assign(slotCount(), 0.0);
+        std::copy(m_params.begin(), m_params.end(), m_value.begin() + m_sink + 1);
+    }
     double* v = m_value.data();
     const std::int32_t* arg = m_args.data();
-    const double* par = m_params.data();
     std::copy(x.begin(), x.end(), v);
-    v[m_sink] = 0.0;
     const std::size_t n = m_domain;
     const std::size_t count = m_ops.size();
     for (std::size_t k = 0; k < count; ++k) {
@@ -149,19 +204,14 @@ void ADFun::forwardZero(const std::vector<double>& x) {
         const std::int32_t b = arg[2 * k + 1];
         double& z = v[n + k];
         switch (m_ops[k]) {
-        case Op::AddVV: z = v[a] + v[b]; break;
-        case Op::AddVP: z = v[a] + par[b]; break;
-        case Op::SubVV: z = v[a] - v[b]; break;
-        case Op::SubVP: z = v[a] - par[b]; break;
-        case Op::SubPV: z = par[b] - v[a]; break;
-        case Op::MulVV: z = v[a] * v[b]; break;
-        case Op::MulVP: z = v[a] * par[b]; break;
-        case Op::DivVV: z = v[a] / v[b]; break;
-        case Op::DivVP: z = v[a] / par[b]; break;
-        case Op::DivPV: z = par[b] / v[a]; break;
-        case Op::PowVV: z = std::pow(v[a], v[b]); break;
-        case Op::PowVP: z = std::pow(v[a], par[b]); break;
-        case Op::PowPV: z = std::pow(par[b], v[a]); break;
+        case Op::AddVV: case Op::AddVP: z = v[a] + v[b]; break;
+        case Op::SubVV: case Op::SubVP: z = v[a] - v[b]; break;
+        case Op::SubPV: z = v[b] - v[a]; break;
+        case Op::MulVV: case Op::MulVP: z = v[a] * v[b]; break;
+        case Op::DivVV: case Op::DivVP: z = v[a] / v[b]; break;
+        case Op::DivPV: z = v[b] / v[a]; break;
+        case Op::PowVV: case Op::PowVP: z = std::pow(v[a], v[b]); break;
+        case Op::PowPV: z = std::pow(v[b], v[a]); break;
         case Op::Neg: z = -v[a]; break;
         case Op::Abs: z = std::fabs(v[a]); break;
         case Op::Log: z = std::log(v[a]); break;
@@ -185,7 +235,6 @@ void ADFun::computeFirstPartials() {
     m_partial.resize(2 * m_ops.size());
     const double* v = m_value.data();
     const std::int32_t* arg = m_args.data();
-    const double* par = m_params.data();
     double* d = m_partial.data();
     const std::size_t n = m_domain;
     const std::size_t count = m_ops.size();
@@ -202,13 +251,13 @@ void ADFun::computeFirstPartials() {
         case Op::SubVP: da = 1.0; break;
         case Op::SubPV: da = -1.0; break;
         case Op::MulVV: da = v[b]; db = x; break;
-        case Op::MulVP: da = par[b]; break;
+        case Op::MulVP: da = v[b]; break;
         case Op::DivVV: da = 1.0 / v[b]; db = -z / v[b]; break;
-        case Op::DivVP: da = 1.0 / par[b]; break;
+        case Op::DivVP: da = 1.0 / v[b]; break;
         case Op::DivPV: da = -z / x; break;
         case Op::PowVV: da = powBaseDerivative(x, v[b]); db = powExponentDerivative(x, z); break;
-        case Op::PowVP: da = powBaseDerivative(x, par[b]); break;
-        case Op::PowPV: da = powExponentDerivative(par[b], z); break;
+        case Op::PowVP: da = powBaseDerivative(x, v[b]); break;
+        case Op::PowPV: da = powExponentDerivative(v[b], z); break;
         case Op::Neg: da = -1.0; break;
         case Op::Abs: da = signOf(x); break;
         case Op::Log: da = 1.0 / x; break;
@@ -229,7 +278,6 @@ void ADFun::computeSecondPartials() {
     m_second.assign(3 * m_ops.size(), 0.0);
     const double* v = m_value.data();
     const std::int32_t* arg = m_args.data();
-    const double* par = m_params.data();
     double* s = m_second.data();
     const std::size_t n = m_domain;
     const std::size_t count = m_ops.size();
@@ -252,8 +300,8 @@ void ADFun::computeSecondPartials() {
             h[1] = powMixedSecond(x, v[b]);
             h[2] = powExponentSecond(x, z);
             break;
-        case Op::PowVP: h[0] = powBaseSecond(x, par[b]); break;
-        case Op::PowPV: h[0] = powExponentSecond(par[b], z); break;
+        case Op::PowVP: h[0] = powBaseSecond(x, v[b]); break;
+        case Op::PowPV: h[0] = powExponentSecond(v[b], z); break;
         case Op::Log: h[0] = -1.0 / (x * x); break;
         case Op::Sqrt: h[0] = -0.25 / (x * z); break;
         case Op::Exp: h[0] = z; break;
@@ -269,12 +317,11 @@ void ADFun::computeSecondPartials() {
 
 void ADFun::forwardOne(const std::vector<double>& dx) {
     if (!m_haveFirstPartials) computeFirstPartials();
-    m_tangent.resize(static_cast<std::size_t>(m_sink) + 1);
+    if (m_tangent.empty()) m_tangent.assign(slotCount(), 0.0);  // spare and parameter slots stay 0
     double* t = m_tangent.data();
-    const std::int32_t* arg = m_varArgs.data();
+    const std::int32_t* arg = m_args.data();
     const double* d = m_partial.data();
     std::copy(dx.begin(), dx.end(), t);
-    t[m_sink] = 0.0;
     const std::size_t n = m_domain;
     const std::size_t count = m_ops.size();
     for (std::size_t k = 0; k < count; ++k) {
@@ -285,12 +332,12 @@ void ADFun::forwardOne(const std::vector<double>& dx) {
 
 std::vector<double> ADFun::reverseOne(const std::vector<double>& w) {
     if (!m_haveFirstPartials) computeFirstPartials();
-    m_adjoint.assign(static_cast<std::size_t>(m_sink) + 1, 0.0);
+    m_adjoint.assign(slotCount(), 0.0);
     double* bar = m_adjoint.data();
     for (std::size_t i = 0; i < w.size(); ++i) {
         if (m_rangeIndex[i] >= 0) bar[m_rangeIndex[i]] += w[i];
     }
-    const std::int32_t* arg = m_varArgs.data();
+    const std::int32_t* arg = m_args.data();
     const double* d = m_partial.data();
     const std::size_t n = m_domain;
     for (std::size_t k = m_ops.size(); k-- > 0;) {
@@ -307,16 +354,15 @@ std::vector<double> ADFun::reverseOne(const std::vector<double>& w) {
 // Forward(1) direction, swept together.
 std::vector<double> ADFun::reverseTwo(const std::vector<double>& w) {
     if (!m_haveSecondPartials) computeSecondPartials();
-    const std::size_t size = static_cast<std::size_t>(m_sink) + 1;
-    m_adjoint.assign(size, 0.0);
-    m_adjointTangent.assign(size, 0.0);
+    m_adjoint.assign(slotCount(), 0.0);
+    m_adjointTangent.assign(slotCount(), 0.0);
     double* bar = m_adjoint.data();
     double* barDot = m_adjointTangent.data();
     for (std::size_t i = 0; i < w.size(); ++i) {
         if (m_rangeIndex[i] >= 0) bar[m_rangeIndex[i]] += w[i];
     }
     const double* t = m_tangent.data();
-    const std::int32_t* arg = m_varArgs.data();
+    const std::int32_t* arg = m_args.data();
     const double* d = m_partial.data();
     const double* s = m_second.data();
     const std::size_t n = m_domain;
@@ -351,16 +397,17 @@ std::vector<bool> ADFun::ForSparseJac(std::size_t q, const std::vector<bool>& r)
     m_haveJacobianSparsity = false;
     const std::size_t words = wordsFor(q);
     std::vector<bool> out;
-    allocatePattern(m_jacobianSets, patternSize(static_cast<std::size_t>(m_sink) + 1, words, method),
+    allocatePattern(m_jacobianSets, patternSize(slotCount(), words, method),
                     std::uint64_t{0}, method);
     allocatePattern(out, patternSize(Range(), q, method), false, method);
     std::uint64_t* sets = m_jacobianSets.data();
+    auto bit = r.begin();
     for (std::size_t j = 0; j < m_domain; ++j) {
-        for (std::size_t k = 0; k < q; ++k) {
-            if (r[j * q + k]) sets[j * words + k / 64] |= std::uint64_t{1} << (k % 64);
+        for (std::size_t k = 0; k < q; ++k, ++bit) {
+            if (*bit) sets[j * words + k / 64] |= std::uint64_t{1} << (k % 64);
         }
     }
-    const std::int32_t* arg = m_varArgs.data();
+    const std::int32_t* arg = m_args.data();
     for (std::size_t k = 0; k < m_ops.size(); ++k) {
         std::uint64_t* z = sets + (m_domain + k) * words;
         const std::uint64_t* a = sets + static_cast<std::size_t>(arg[2 * k]) * words;
@@ -370,7 +417,7 @@ std::vector<bool> ADFun::ForSparseJac(std::size_t q, const std::vector<bool>& r)
     for (std::size_t i = 0; i < Range(); ++i) {
         if (m_rangeIndex[i] < 0) continue;
         const std::uint64_t* set = sets + static_cast<std::size_t>(m_rangeIndex[i]) * words;
-        for (std::size_t k = 0; k < q; ++k) out[i * q + k] = testBit(set, k);
+        forEachBit(set, words, [&](std::size_t k) { out[i * q + k] = true; });
     }
     m_sparsityColumns = q;
     m_haveJacobianSparsity = true;
@@ -384,7 +431,7 @@ std::vector<bool> ADFun::RevSparseHes(std::size_t q, const std::vector<bool>& s)
     if (s.size() != Range()) throw ErrorClass("ADFun::RevSparseHes: the selection must have Range() entries");
     static const char* const method = "ADFun::RevSparseHes";
     const std::size_t words = wordsFor(q);
-    const std::size_t size = static_cast<std::size_t>(m_sink) + 1;
+    const std::size_t size = slotCount();
     std::vector<char> reaches(size, 0);
     std::vector<std::uint64_t> hessianSets;
     std::vector<bool> out;
@@ -395,7 +442,7 @@ std::vector<bool> ADFun::RevSparseHes(std::size_t q, const std::vector<bool>& s)
     }
     const std::uint64_t* jac = m_jacobianSets.data();
     std::uint64_t* hes = hessianSets.data();
-    const std::int32_t* arg = m_varArgs.data();
+    const std::int32_t* arg = m_args.data();
     for (std::size_t k = m_ops.size(); k-- > 0;) {
         const std::size_t z = m_domain + k;
         if (!reaches[z]) continue;
@@ -446,7 +493,7 @@ std::vector<bool> ADFun::RevSparseHes(std::size_t q, const std::vector<bool>& s)
     }
     for (std::size_t j = 0; j < m_domain; ++j) {
         const std::uint64_t* set = hes + j * words;
-        for (std::size_t k = 0; k < q; ++k) out[k * m_domain + j] = testBit(set, k);
+        forEachBit(set, words, [&](std::size_t k) { out[k * m_domain + j] = true; });
     }
     return out;
 }

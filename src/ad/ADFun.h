@@ -60,21 +60,24 @@ private:
     void computeSecondPartials();
     std::vector<double> rangeOf(const std::vector<double>& perVariable, bool withParameters) const;
 
-    // The operation sequence: independents are variables 0..N-1, operation k
-    // makes variable N+k; m_sink (= N + operations) is a spare slot whose
-    // tangent stays 0, standing in for operands that are not variables.
+    std::size_t slotCount() const { return static_cast<std::size_t>(m_sink) + 1 + m_params.size(); }
+
+    // The operation sequence over value slots: independents are 0..N-1,
+    // operation k makes slot N+k, m_sink (= N + operations) is a spare slot
+    // standing in for the missing operand of unary operations, and parameter
+    // i has slot m_sink + 1 + i. The spare and parameter slots have tangent 0,
+    // so every sweep treats every operand alike.
     std::size_t m_domain = 0;
     std::int32_t m_sink = 0;
     std::vector<Op> m_ops;
-    std::vector<std::int32_t> m_args;      // two per operation, as recorded
+    std::vector<std::int32_t> m_args;  // two slots per operation
     std::vector<double> m_params;
-    std::vector<std::int32_t> m_varArgs;   // two per operation, variables or m_sink
     std::vector<std::int32_t> m_rangeIndex;  // variable of each range component, -1: parameter
     std::vector<double> m_rangeValue;        // the value of a parameter component
 
     // Sweep state at the current point.
-    std::vector<double> m_value;    // per variable
-    std::vector<double> m_tangent;  // per variable, the last Forward(1)
+    std::vector<double> m_value;    // per slot
+    std::vector<double> m_tangent;  // per slot, the last Forward(1)
     std::vector<double> m_partial;  // per operation: d/da, d/db
     std::vector<double> m_second;   // per operation: d2/da2, d2/dadb, d2/db2
     std::vector<double> m_adjoint;

@@ -59,12 +59,31 @@ inline bool secondIsParameter(Op op) {
     }
 }
 
+// One recorded operation with its dependency level: one above the highest
+// level of its variable operands, independents being level 0.
+struct RecordedOp {
+    std::int32_t a;
+    std::int32_t b;
+    std::int32_t level;
+    Op op;
+};
+
 struct Recording {
     std::uint32_t id = 0;
     std::int32_t independentCount = 0;
-    std::vector<Op> ops;
-    std::vector<std::int32_t> args;  // two per operation
+    std::int32_t maxLevel = 0;
+    std::uint32_t codesUsed = 0;  // bit c set when Op c was recorded
+    std::vector<RecordedOp> ops;
     std::vector<double> params;
+    // Workspace of the function object that takes the recording over. It
+    // travels with the buffers so that the next recording reuses memory
+    // already in hand instead of growing and faulting in new pages.
+    std::vector<std::int32_t> newIndex;
+    std::vector<std::int32_t> counts;
+
+    std::int32_t levelOf(std::int32_t v) const {
+        return v < independentCount ? 0 : ops[static_cast<std::size_t>(v - independentCount)].level;
+    }
 };
 
 struct ADAccess {
@@ -80,6 +99,10 @@ struct ADAccess {
 
 // Hands the active recording over to its new owner; null when none is active.
 std::unique_ptr<Recording> takeActiveRecording();
+
+// Takes back a recording whose content has been copied out; the next
+// Independent reuses its buffers.
+void recycleRecording(std::unique_ptr<Recording> recording);
 
 }  // namespace ksad
 
