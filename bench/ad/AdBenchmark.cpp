@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,24 +120,35 @@ void recordAdolc(short tag, const AdolcModel& F, const std::vector<double>& x0, 
 
 volatile double g_sink = 0.0;
 
-// Seconds per call: the best of several rounds, each long enough to time.
-double secondsPer(const std::function<void()>& f) {
-    f();
+int repetitionsFor(const std::function<void()>& f) {
     using Clock = std::chrono::steady_clock;
     int reps = 1;
     for (;;) {
         const auto start = Clock::now();
         for (int r = 0; r < reps; ++r) f();
-        if (std::chrono::duration<double>(Clock::now() - start).count() > 0.02 || reps > (1 << 20)) break;
+        if (std::chrono::duration<double>(Clock::now() - start).count() > 0.01 || reps > (1 << 20)) return reps;
         reps *= 2;
     }
-    double best = 1e300;
-    for (int round = 0; round < 7; ++round) {
+}
+
+// Seconds per call of ours and of the reference: the best of many short
+// rounds, alternating between the two so that both meet the same machine.
+std::pair<double, double> secondsPer(const std::function<void()>& ours, const std::function<void()>& reference) {
+    using Clock = std::chrono::steady_clock;
+    const int oursReps = repetitionsFor(ours);
+    const int referenceReps = repetitionsFor(reference);
+    auto round = [](const std::function<void()>& f, int reps) {
         const auto start = Clock::now();
         for (int r = 0; r < reps; ++r) f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count() / reps);
+        return std::chrono::duration<double>(Clock::now() - start).count() / reps;
+    };
+    double bestOurs = 1e300;
+    double bestReference = 1e300;
+    for (int i = 0; i < 15; ++i) {
+        bestOurs = std::min(bestOurs, round(ours, oursReps));
+        bestReference = std::min(bestReference, round(reference, referenceReps));
     }
-    return best;
+    return {bestOurs, bestReference};
 }
 
 double maxRelativeDifference(const std::vector<double>& a, const std::vector<double>& b) {
@@ -156,7 +168,9 @@ struct Timing {
 std::vector<Timing> g_timings;
 bool g_allChecksPass = true;
 
-void report(const std::string& name, double ours, double adolc) {
+void report(const std::string& name, std::pair<double, double> seconds) {
+    const double ours = seconds.first;
+    const double adolc = seconds.second;
     g_timings.push_back({name, ours, adolc});
     std::printf("%-34s ours %10.3f us   adolc %10.3f us   ratio %.3f\n", name.c_str(), ours * 1e6, adolc * 1e6,
                 ours / adolc);
@@ -177,21 +191,20 @@ void benchmarkGradient() {
     recordAdolc(tag, rosenbrock<adouble>, x);
     std::printf("rosenbrock-like chain: N = %zu, %zu tape variables\n", n, f.size_var());
 
-    const double recordUs = secondsPer([&] { f = recordOurs(rosenbrock<ADDouble>, x); });
-    const double recordAdolcUs = secondsPer([&] { recordAdolc(tag, rosenbrock<adouble>, x); });
-    report("record chain (N=10000)", recordUs, recordAdolcUs);
+    report("record chain (N=10000)", secondsPer([&] { f = recordOurs(rosenbrock<ADDouble>, x); },
+                                                [&] { recordAdolc(tag, rosenbrock<adouble>, x); }));
 
     std::vector<double> g, gAdolc(n);
-    const double ours = secondsPer([&] {
-        f.Forward(0, x);
-        g = f.Reverse(1, {1.0});
-        g_sink = g_sink + g[0];
-    });
-    const double adolc = secondsPer([&] {
-        gradient(tag, static_cast<int>(n), x.data(), gAdolc.data());
-        g_sink = g_sink + gAdolc[0];
-    });
-    report("gradient chain (N=10000)", ours, adolc);
+    report("gradient chain (N=10000)", secondsPer(
+                                           [&] {
+                                               f.Forward(0, x);
+                                               g = f.Reverse(1, {1.0});
+                                               g_sink = g_sink + g[0];
+                                           },
+                                           [&] {
+                                               gradient(tag, static_cast<int>(n), x.data(), gAdolc.data());
+                                               g_sink = g_sink + gAdolc[0];
+                                           }));
     check("chain gradient", maxRelativeDifference(g, gAdolc) < 1e-12);
 }
 
@@ -227,13 +240,12 @@ void benchmarkHessian() {
     recordAdolc(sumTag, model<adouble>, x, true);
     std::printf("generated model: N = %zu, M = %zu, %zu tape variables\n", n, m, f.size_var());
 
-    const double recordUs = secondsPer([&] { f = recordOurs(model<ADDouble>, x); });
-    const double recordAdolcUs = secondsPer([&] { recordAdolc(tag, model<adouble>, x); });
-    report("record model (N=200)", recordUs, recordAdolcUs);
+    report("record model (N=200)", secondsPer([&] { f = recordOurs(model<ADDouble>, x); },
+                                              [&] { recordAdolc(tag, model<adouble>, x); }));
 
     // Full Lagrangian Hessian, one forward 1 + reverse 2 per column.
     std::vector<double> hes(n * n), hesAdolc(n * n);
-    const double ours = secondsPer([&] {
+    auto oursHessian = [&] {
         f.Forward(0, x);
         std::vector<double> direction(n, 0.0);
         for (std::size_t p = 0; p < n; ++p) {
@@ -244,10 +256,10 @@ void benchmarkHessian() {
             direction[p] = 0.0;
         }
         g_sink = g_sink + hes[0];
-    });
+    };
     std::vector<double> y(m), ydot(m), direction(n, 0.0);
     double** Z = myalloc2(n, 2);
-    const double adolc = secondsPer([&] {
+    auto adolcHessian = [&] {
         for (std::size_t p = 0; p < n; ++p) {
             direction[p] = 1.0;
             fos_forward(tag, im, in, 2, x.data(), direction.data(), y.data(), ydot.data());
@@ -256,39 +268,38 @@ void benchmarkHessian() {
             direction[p] = 0.0;
         }
         g_sink = g_sink + hesAdolc[0];
-    });
+    };
+    report("Lagrangian Hessian (N=200)", secondsPer(oursHessian, adolcHessian));
     myfree2(Z);
-    report("Lagrangian Hessian (N=200)", ours, adolc);
     check("Lagrangian Hessian", maxRelativeDifference(hes, hesAdolc) < 1e-12);
 
     std::vector<bool> jacPattern, hesPattern;
     const std::vector<bool> r = identity(n);
     const std::vector<bool> all(m, true);
-    const double jacOurs = secondsPer([&] { jacPattern = f.ForSparseJac(n, r); });
     std::vector<unsigned int*> crs(m, nullptr);
     int options[3] = {0, 0, 0};
     std::size_t jacCount = 0;
-    const double jacAdolc = secondsPer([&] {
-        jac_pat(tag, im, in, x.data(), crs.data(), options);
-        jacCount = countCrs(crs.data(), m);
-        freeCrs(crs.data(), m);
-    });
-    report("Jacobian sparsity (N=200)", jacOurs, jacAdolc);
+    report("Jacobian sparsity (N=200)", secondsPer([&] { jacPattern = f.ForSparseJac(n, r); },
+                                                   [&] {
+                                                       jac_pat(tag, im, in, x.data(), crs.data(), options);
+                                                       jacCount = countCrs(crs.data(), m);
+                                                       freeCrs(crs.data(), m);
+                                                   }));
     check("Jacobian sparsity", static_cast<std::size_t>(std::count(jacPattern.begin(), jacPattern.end(), true)) ==
                                    jacCount);
 
-    const double hesPatOurs = secondsPer([&] {
-        f.ForSparseJac(n, r);
-        hesPattern = f.RevSparseHes(n, all);
-    });
     std::vector<unsigned int*> hcrs(n, nullptr);
     std::size_t hesCount = 0;
-    const double hesPatAdolc = secondsPer([&] {
-        hess_pat(sumTag, in, x.data(), hcrs.data(), 0);
-        hesCount = countCrs(hcrs.data(), n);
-        freeCrs(hcrs.data(), n);
-    });
-    report("Hessian sparsity (N=200)", hesPatOurs, hesPatAdolc);
+    report("Hessian sparsity (N=200)", secondsPer(
+                                           [&] {
+                                               f.ForSparseJac(n, r);
+                                               hesPattern = f.RevSparseHes(n, all);
+                                           },
+                                           [&] {
+                                               hess_pat(sumTag, in, x.data(), hcrs.data(), 0);
+                                               hesCount = countCrs(hcrs.data(), n);
+                                               freeCrs(hcrs.data(), n);
+                                           }));
     check("Hessian sparsity", static_cast<std::size_t>(std::count(hesPattern.begin(), hesPattern.end(), true)) ==
                                   hesCount);
 }

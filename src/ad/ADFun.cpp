@@ -73,8 +73,6 @@ void forEachBit(const std::uint64_t* set, std::size_t words, F f) {
     }
 }
 
-constexpr std::size_t kOpCodes = static_cast<std::size_t>(Op::Cosh) + 1;
-
 // The order in which the function keeps the recorded operations: by
 // dependency level and, within a level, by code. Every value is computed as
 // before, but the sweeps meet long runs of one operation, which their
@@ -84,7 +82,7 @@ constexpr std::size_t kOpCodes = static_cast<std::size_t>(Op::Cosh) + 1;
 // Leaves the new slot of every variable in r.newIndex.
 void scheduleByLevel(Recording& r) {
     const std::size_t n = static_cast<std::size_t>(r.independentCount);
-    const std::size_t count = r.ops.size();
+    const std::size_t count = r.opCount;
     const std::size_t levels = static_cast<std::size_t>(r.maxLevel) + 1;
     // Only the codes this recording uses take part in the keys.
     std::size_t rank[kOpCodes];
@@ -98,7 +96,7 @@ void scheduleByLevel(Recording& r) {
     };
     std::vector<std::int32_t>& start = r.counts;
     start.assign(keys + 1, 0);
-    for (const RecordedOp& e : r.ops) ++start[keyOf(e) + 1];
+    for (std::size_t k = 0; k < count; ++k) ++start[keyOf(r.ops[k]) + 1];
     for (std::size_t c = 0; c < keys; ++c) start[c + 1] += start[c];
     r.newIndex.resize(n + count);
     for (std::size_t j = 0; j < n; ++j) r.newIndex[j] = static_cast<std::int32_t>(j);
@@ -135,22 +133,34 @@ ADFun::ADFun(const std::vector<ADDouble>& x, const std::vector<ADDouble>& y) {
 
     Recording& r = *recording;
     scheduleByLevel(r);
-    const std::size_t count = r.ops.size();
+    const std::size_t count = r.opCount;
     m_domain = x.size();
     m_sink = static_cast<std::int32_t>(m_domain + count);
     m_params = r.params;
-    m_ops.resize(count);
-    m_args.resize(2 * count);
+    // Built in the recording's workspace, which keeps its size from one recording to the next.
+    if (r.newOps.size() < count) {
+        r.newOps.resize(count);
+        r.newArgs.resize(2 * count);
+    }
+    Operand secondKind[kOpCodes];
+    for (std::size_t c = 0; c < kOpCodes; ++c) secondKind[c] = secondOperand(static_cast<Op>(c));
     const std::int32_t firstParameter = m_sink + 1;
     const std::int32_t* newIndex = r.newIndex.data();
+    Op* ops = r.newOps.data();
+    std::int32_t* args = r.newArgs.data();
     for (std::size_t k = 0; k < count; ++k) {
         const RecordedOp& e = r.ops[k];
         const std::size_t p = static_cast<std::size_t>(newIndex[m_domain + k]) - m_domain;
-        m_ops[p] = e.op;
-        m_args[2 * p] = newIndex[e.a];
-        m_args[2 * p + 1] =
-            secondIsVariable(e.op) ? newIndex[e.b] : (secondIsParameter(e.op) ? firstParameter + e.b : m_sink);
+        // Every candidate is computed and one selected, rather than branching on the code.
+        const std::int32_t asVariable = newIndex[e.b];
+        const std::int32_t asParameter = firstParameter + e.b;
+        const Operand kind = secondKind[static_cast<std::size_t>(e.op)];
+        ops[p] = e.op;
+        args[2 * p] = newIndex[e.a];
+        args[2 * p + 1] = kind == Operand::Variable ? asVariable : (kind == Operand::Parameter ? asParameter : m_sink);
     }
+    m_ops.assign(ops, ops + count);
+    m_args.assign(args, args + 2 * count);
     for (std::int32_t& v : m_rangeIndex) {
         if (v >= 0) v = r.newIndex[v];
     }

@@ -9,8 +9,6 @@
 
 namespace ksad {
 
-enum class Op : std::uint8_t;
-
 // A recorded function F: R^N -> R^M, owning its operation sequence, swept as
 // often as needed. Sweep state belongs to the object: a Forward(0) sets the
 // current point; Forward(1) and Reverse(1) need it; Reverse(2) needs the last

@@ -12,60 +12,13 @@
 
 namespace ksad {
 
-// One code per recorded operation. Each operation has two argument slots;
-// V is a variable index, P an index into the parameter values. Operations
-// with one parameter operand keep the variable in the first slot, so the
-// first slot always names a variable. Unary operations leave the second
-// slot unused.
-enum class Op : std::uint8_t {
-    AddVV,  // a + b
-    AddVP,  // a + p
-    SubVV,  // a - b
-    SubVP,  // a - p
-    SubPV,  // p - a
-    MulVV,  // a * b
-    MulVP,  // a * p
-    DivVV,  // a / b
-    DivVP,  // a / p
-    DivPV,  // p / a
-    PowVV,  // a ^ b
-    PowVP,  // a ^ p
-    PowPV,  // p ^ a
-    Neg,
-    Abs,
-    Log,
-    Sqrt,
-    Exp,
-    Sin,
-    Cos,
-    Sinh,
-    Cosh,
-};
-
-// Whether the second argument slot of op names a variable.
-inline bool secondIsVariable(Op op) {
-    return op == Op::AddVV || op == Op::SubVV || op == Op::MulVV || op == Op::DivVV ||
-           op == Op::PowVV;
-}
-
-// Whether the second argument slot of op names a parameter.
-inline bool secondIsParameter(Op op) {
-    switch (op) {
-    case Op::AddVP: case Op::SubVP: case Op::SubPV: case Op::MulVP: case Op::DivVP:
-    case Op::DivPV: case Op::PowVP: case Op::PowPV:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // One recorded operation with its dependency level: one above the highest
 // level of its variable operands, independents being level 0.
 struct RecordedOp {
-    std::int32_t a;
-    std::int32_t b;
-    std::int32_t level;
-    Op op;
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    std::int32_t level = 0;
+    Op op = Op::AddVV;
 };
 
 struct Recording {
@@ -73,6 +26,7 @@ struct Recording {
     std::int32_t independentCount = 0;
     std::int32_t maxLevel = 0;
     std::uint32_t codesUsed = 0;  // bit c set when Op c was recorded
+    std::size_t opCount = 0;       // entries of ops in use; ops grows ahead of it
     std::vector<RecordedOp> ops;
     std::vector<double> params;
     // Workspace of the function object that takes the recording over. It
@@ -80,6 +34,8 @@ struct Recording {
     // already in hand instead of growing and faulting in new pages.
     std::vector<std::int32_t> newIndex;
     std::vector<std::int32_t> counts;
+    std::vector<Op> newOps;
+    std::vector<std::int32_t> newArgs;
 
     std::int32_t levelOf(std::int32_t v) const {
         return v < independentCount ? 0 : ops[static_cast<std::size_t>(v - independentCount)].level;

@@ -70,6 +70,20 @@ std::vector<T> compoundAssignment(const std::vector<T>& x) {
     return {s, p, x[1]};
 }
 
+// Many levels with few operations each, and most operation codes along the way.
+template <class T>
+std::vector<T> deepChain(const std::vector<T>& x) {
+    T s = x[0];
+    for (int i = 0; i < 500; ++i) {
+        s = sin(s + x[1]) * x[0];
+        s = exp(0.1 * s) - 1.0;
+        s = log(2.0 + s) / 1.5;
+        s = sqrt(1.0 + s * s) - cosh(0.2 * s) + x[1] / 3.0;
+        s = sinh(s) * 0.5 - cos(s) / (2.0 - s) + -s / 4.0;
+    }
+    return {s, s * x[1]};
+}
+
 struct SmoothCase {
     const char* name;
     std::vector<ADDouble> (*ad)(const std::vector<ADDouble>&);
@@ -91,6 +105,7 @@ const std::vector<SmoothCase> kSmoothCases = {
      {{0.3, 0.8}, {-1.1, 0.9}, {2.0, 0.6}}, {1.0}},
     {"compoundAssignment", compoundAssignment<ADDouble>, compoundAssignment<double>,
      {{1.0, 2.0, 3.0, -0.5}, {0.4, -1.3, 2.2, 1.1}}, {1.0, 0.5, -3.0}},
+    {"deepChain", deepChain<ADDouble>, deepChain<double>, {{0.6, 0.3}, {-0.4, 0.8}}, {1.0, -2.0}},
 };
 
 double weighted(const SmoothCase& c, const std::vector<double>& x) {
