@@ -99,17 +99,18 @@ ksad::ADFun recordOurs(const Model& F, const std::vector<double>& x0) {
     return ksad::ADFun(x, y);
 }
 
-// With sumOutputs, the tape holds the sum of the outputs (ADOL-C's Hessian
-// pattern driver takes a scalar function).
-void recordAdolc(short tag, const AdolcModel& F, const std::vector<double>& x0, bool sumOutputs = false) {
+// With weights, the tape holds the weighted sum of the outputs (ADOL-C's
+// Hessian drivers take a scalar function).
+void recordAdolc(short tag, const AdolcModel& F, const std::vector<double>& x0,
+                 const std::vector<double>* weights = nullptr) {
     trace_on(tag);
     {
         std::vector<adouble> x(x0.size());
         for (std::size_t j = 0; j < x0.size(); ++j) x[j] <<= x0[j];
         std::vector<adouble> y = F(x);
-        if (sumOutputs) {
+        if (weights) {
             adouble sum = 0.0;
-            for (const adouble& v : y) sum += v;
+            for (std::size_t i = 0; i < y.size(); ++i) sum += (*weights)[i] * y[i];
             y.assign(1, sum);
         }
         std::vector<double> values(y.size());
@@ -232,12 +233,15 @@ void benchmarkHessian() {
     for (std::size_t i = 0; i < m; ++i) w[i] = 1.0 - 0.005 * static_cast<double>(i);
     const short tag = 2;
     const short sumTag = 3;
+    const short lagrangianTag = 4;
     const int in = static_cast<int>(n);
     const int im = static_cast<int>(m);
 
     ksad::ADFun f = recordOurs(model<ADDouble>, x);
     recordAdolc(tag, model<adouble>, x);
-    recordAdolc(sumTag, model<adouble>, x, true);
+    const std::vector<double> ones(m, 1.0);
+    recordAdolc(sumTag, model<adouble>, x, &ones);
+    recordAdolc(lagrangianTag, model<adouble>, x, &w);
     std::printf("generated model: N = %zu, M = %zu, %zu tape variables\n", n, m, f.size_var());
 
     report("record model (N=200)", secondsPer([&] { f = recordOurs(model<ADDouble>, x); },
@@ -272,6 +276,18 @@ void benchmarkHessian() {
     report("Lagrangian Hessian (N=200)", secondsPer(oursHessian, adolcHessian));
     myfree2(Z);
     check("Lagrangian Hessian", maxRelativeDifference(hes, hesAdolc) < 1e-12);
+
+    // ADOL-C's own dense Hessian driver, on a tape of the weighted sum.
+    double** H = myalloc2(n, n);
+    report("Lagrangian Hessian, dense driver", secondsPer(oursHessian, [&] {
+               hessian(lagrangianTag, in, x.data(), H);
+               g_sink = g_sink + H[0][0];
+           }));
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j <= i; ++j) hesAdolc[i * n + j] = hesAdolc[j * n + i] = H[i][j];
+    }
+    myfree2(H);
+    check("dense Lagrangian Hessian", maxRelativeDifference(hes, hesAdolc) < 1e-12);
 
     std::vector<bool> jacPattern, hesPattern;
     const std::vector<bool> r = identity(n);

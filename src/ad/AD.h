@@ -43,8 +43,9 @@ template <class Base>
 using AD = std::enable_if_t<std::is_same<Base, double>::value, ADDouble>;
 
 // Starts a recording on x: x[j] becomes independent variable j, keeping its
-// value. Any unfinished recording is discarded first, so one abandoned by an
-// exception never disturbs the next. x may be empty.
+// value. There is one active recording per process (the system is single
+// threaded). Any unfinished recording is discarded first, so one abandoned
+// by an exception never disturbs the next. x may be empty.
 void Independent(std::vector<ADDouble>& x);
 
 // Discards the active recording, if any; its variables can no longer be used.

@@ -63,6 +63,33 @@ void orInto(std::uint64_t* dst, const std::uint64_t* src, std::size_t words) {
     for (std::size_t w = 0; w < words; ++w) dst[w] |= src[w];
 }
 
+// How an operation passes second-order sparsity back to its operands. Each
+// variable operand takes the result's set; where the operation is nonlinear
+// in a pair of operands, an operand also takes the named first-order sets.
+struct HessianRule {
+    bool binary;  // the second operand is a variable
+    bool firstTakesFirst;
+    bool firstTakesSecond;
+    bool secondTakesFirst;
+    bool secondTakesSecond;
+};
+
+HessianRule hessianRule(Op op) {
+    switch (op) {
+    case Op::AddVV: case Op::SubVV: return {true, false, false, false, false};
+    case Op::MulVV: return {true, false, true, true, false};
+    case Op::DivVV: return {true, false, true, true, true};
+    case Op::PowVV: return {true, true, true, true, true};
+    case Op::AddVP: case Op::SubVP: case Op::SubPV: case Op::MulVP: case Op::DivVP:
+    case Op::Neg: case Op::Abs:
+        return {false, false, false, false, false};
+    case Op::DivPV: case Op::PowVP: case Op::PowPV: case Op::Log: case Op::Sqrt:
+    case Op::Exp: case Op::Sin: case Op::Cos: case Op::Sinh: case Op::Cosh:
+        return {false, true, false, false, false};
+    }
+    return {false, false, false, false, false};
+}
+
 // Calls f(k) for every bit k set in the words of a set, in increasing order.
 template <class F>
 void forEachBit(const std::uint64_t* set, std::size_t words, F f) {
@@ -463,42 +490,16 @@ std::vector<bool> ADFun::RevSparseHes(std::size_t q, const std::vector<bool>& s)
         std::uint64_t* hb = hes + b * words;
         const std::uint64_t* ja = jac + a * words;
         const std::uint64_t* jb = jac + b * words;
+        const HessianRule rule = hessianRule(m_ops[k]);
         reaches[a] = 1;
         orInto(ha, hz, words);
-        switch (m_ops[k]) {
-        case Op::AddVV:
-        case Op::SubVV:
+        if (rule.firstTakesFirst) orInto(ha, ja, words);
+        if (rule.firstTakesSecond) orInto(ha, jb, words);
+        if (rule.binary) {
             reaches[b] = 1;
             orInto(hb, hz, words);
-            break;
-        case Op::MulVV:
-            reaches[b] = 1;
-            orInto(ha, jb, words);
-            orInto(hb, hz, words);
-            orInto(hb, ja, words);
-            break;
-        case Op::DivVV:
-            reaches[b] = 1;
-            orInto(ha, jb, words);
-            orInto(hb, hz, words);
-            orInto(hb, ja, words);
-            orInto(hb, jb, words);
-            break;
-        case Op::PowVV:
-            reaches[b] = 1;
-            orInto(ha, ja, words);
-            orInto(ha, jb, words);
-            orInto(hb, hz, words);
-            orInto(hb, ja, words);
-            orInto(hb, jb, words);
-            break;
-        case Op::AddVP: case Op::SubVP: case Op::SubPV: case Op::MulVP: case Op::DivVP:
-        case Op::Neg: case Op::Abs:
-            break;  // linear: passes the second-order sets through unchanged
-        case Op::DivPV: case Op::PowVP: case Op::PowPV: case Op::Log: case Op::Sqrt:
-        case Op::Exp: case Op::Sin: case Op::Cos: case Op::Sinh: case Op::Cosh:
-            orInto(ha, ja, words);
-            break;
+            if (rule.secondTakesFirst) orInto(hb, ja, words);
+            if (rule.secondTakesSecond) orInto(hb, jb, words);
         }
     }
     for (std::size_t j = 0; j < m_domain; ++j) {
