@@ -63,6 +63,15 @@ void orInto(std::uint64_t* dst, const std::uint64_t* src, std::size_t words) {
     for (std::size_t w = 0; w < words; ++w) dst[w] |= src[w];
 }
 
+// Calls f(k, code, x, b, z) for every operation k at the point `value`: x the
+// value of its first operand, b the slot of its second, z its result.
+template <class F>
+void forEachOperationAt(const std::vector<Op>& ops, const std::vector<std::int32_t>& args, const double* value,
+                        std::size_t n, F f) {
+    const std::int32_t* arg = args.data();
+    for (std::size_t k = 0; k < ops.size(); ++k) f(k, ops[k], value[arg[2 * k]], arg[2 * k + 1], value[n + k]);
+}
+
 // How an operation passes second-order sparsity back to its operands. Each
 // variable operand takes the result's set; where the operation is nonlinear
 // in a pair of operands, an operand also takes the named first-order sets.
@@ -270,18 +279,12 @@ void ADFun::forwardZero(const std::vector<double>& x) {
 // first-order sweep there and the derivative sweeps need no dispatch.
 void ADFun::computeFirstPartials() {
     m_partial.resize(2 * m_ops.size());
-    const double* v = m_value.data();
-    const std::int32_t* arg = m_args.data();
     double* d = m_partial.data();
-    const std::size_t n = m_domain;
-    const std::size_t count = m_ops.size();
-    for (std::size_t k = 0; k < count; ++k) {
-        const double x = v[arg[2 * k]];
-        const std::int32_t b = arg[2 * k + 1];
-        const double z = v[n + k];
+    const double* v = m_value.data();
+    forEachOperationAt(m_ops, m_args, v, m_domain, [&](std::size_t k, Op op, double x, std::int32_t b, double z) {
         double da = 0.0;
         double db = 0.0;
-        switch (m_ops[k]) {
+        switch (op) {
         case Op::AddVV: da = 1.0; db = 1.0; break;
         case Op::AddVP: da = 1.0; break;
         case Op::SubVV: da = 1.0; db = -1.0; break;
@@ -307,23 +310,17 @@ void ADFun::computeFirstPartials() {
         }
         d[2 * k] = da;
         d[2 * k + 1] = db;
-    }
+    });
     m_haveFirstPartials = true;
 }
 
 void ADFun::computeSecondPartials() {
     m_second.assign(3 * m_ops.size(), 0.0);
-    const double* v = m_value.data();
-    const std::int32_t* arg = m_args.data();
     double* s = m_second.data();
-    const std::size_t n = m_domain;
-    const std::size_t count = m_ops.size();
-    for (std::size_t k = 0; k < count; ++k) {
-        const double x = v[arg[2 * k]];
-        const std::int32_t b = arg[2 * k + 1];
-        const double z = v[n + k];
+    const double* v = m_value.data();
+    forEachOperationAt(m_ops, m_args, v, m_domain, [&](std::size_t k, Op op, double x, std::int32_t b, double z) {
         double* h = s + 3 * k;  // d2/da2, d2/dadb, d2/db2
-        switch (m_ops[k]) {
+        switch (op) {
         case Op::MulVV: h[1] = 1.0; break;
         case Op::DivVV: {
             const double y = v[b];
@@ -348,7 +345,7 @@ void ADFun::computeSecondPartials() {
         case Op::Cosh: h[0] = z; break;
         default: break;  // linear in its operands
         }
-    }
+    });
     m_haveSecondPartials = true;
 }
 
