@@ -1,0 +1,454 @@
+#include "ADFun.h"
+
+#include "ADRecording.h"
+#include "ErrorClass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace ksad {
+namespace {
+
+double signOf(double x) { return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0); }
+
+// d/dx x^y. Written as y x^(y-1) rather than y z / x so that it is right at
+// x = 0 and for negative x with an integral exponent.
+double powBaseDerivative(double x, double y) { return y == 0.0 ? 0.0 : y * std::pow(x, y - 1.0); }
+
+// d/dy x^y = log(x) z; where z is 0 (x = 0, y > 0) the limit is 0, not 0 * -inf.
+double powExponentDerivative(double x, double z) { return z == 0.0 ? 0.0 : std::log(x) * z; }
+
+double powBaseSecond(double x, double y) {
+    return (y == 0.0 || y == 1.0) ? 0.0 : y * (y - 1.0) * std::pow(x, y - 2.0);
+}
+
+double powExponentSecond(double x, double z) {
+    if (z == 0.0) return 0.0;
+    const double l = std::log(x);
+    return l * l * z;
+}
+
+// d2/dxdy x^y = x^(y-1) (1 + y log x), with x^(y-1) log x taken as 0 where x^(y-1) is 0.
+double powMixedSecond(double x, double y) {
+    const double p = std::pow(x, y - 1.0);
+    return p + y * (p == 0.0 ? 0.0 : p * std::log(x));
+}
+
+std::size_t wordsFor(std::size_t bits) { return bits / 64 + (bits % 64 != 0); }
+
+// a * b, or the error for a pattern too large to hold.
+std::size_t patternSize(std::size_t a, std::size_t b, const char* method) {
+    if (b != 0 && a > std::numeric_limits<std::size_t>::max() / b) {
+        throw ErrorClass(std::string(method) + ": not enough memory for a pattern of that size");
+    }
+    return a * b;
+}
+
+template <class Vector, class Value>
+void allocatePattern(Vector& v, std::size_t size, Value value, const char* method) {
+    try {
+        v.assign(size, value);
+    } catch (const std::bad_alloc&) {
+        throw ErrorClass(std::string(method) + ": not enough memory for a pattern of that size");
+    } catch (const std::length_error&) {
+        throw ErrorClass(std::string(method) + ": not enough memory for a pattern of that size");
+    }
+}
+
+void orInto(std::uint64_t* dst, const std::uint64_t* src, std::size_t words) {
+    for (std::size_t w = 0; w < words; ++w) dst[w] |= src[w];
+}
+
+bool testBit(const std::uint64_t* set, std::size_t bit) { return (set[bit / 64] >> (bit % 64)) & 1u; }
+
+}  // namespace
+
+ADFun::ADFun(const std::vector<ADDouble>& x, const std::vector<ADDouble>& y) {
+    std::unique_ptr<Recording> recording = takeActiveRecording();
+    if (!recording) {
+        if (!x.empty()) throw ErrorClass("ADFun: no recording is active; Independent must come first");
+        recording = std::make_unique<Recording>();
+    }
+    if (x.size() != static_cast<std::size_t>(recording->independentCount)) {
+        throw ErrorClass("ADFun: the independent vector is not the one the recording started on");
+    }
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        if (ADAccess::index(x[j]) != static_cast<std::int32_t>(j) || ADAccess::recording(x[j]) != recording->id) {
+            throw ErrorClass("ADFun: the independent vector is not the one the recording started on");
+        }
+    }
+    m_rangeIndex.reserve(y.size());
+    m_rangeValue.reserve(y.size());
+    for (const ADDouble& v : y) {
+        if (v.isVariable() && ADAccess::recording(v) != recording->id) {
+            throw ErrorClass("ADFun: a dependent value belongs to another recording");
+        }
+        m_rangeIndex.push_back(v.isVariable() ? ADAccess::index(v) : -1);
+        m_rangeValue.push_back(v.isVariable() ? 0.0 : v.value());
+    }
+
+    m_domain = x.size();
+    m_ops = std::move(recording->ops);
+    m_args = std::move(recording->args);
+    m_params = std::move(recording->params);
+    m_sink = static_cast<std::int32_t>(m_domain + m_ops.size());
+    m_varArgs.resize(m_args.size());
+    for (std::size_t k = 0; k < m_ops.size(); ++k) {
+        m_varArgs[2 * k] = m_args[2 * k];
+        m_varArgs[2 * k + 1] = secondIsVariable(m_ops[k]) ? m_args[2 * k + 1] : m_sink;
+    }
+}
+
+void ADFun::Dependent(const std::vector<ADDouble>& x, const std::vector<ADDouble>& y) { *this = ADFun(x, y); }
+
+std::vector<double> ADFun::rangeOf(const std::vector<double>& perVariable, bool withParameters) const {
+    std::vector<double> out(m_rangeIndex.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::int32_t v = m_rangeIndex[i];
+        out[i] = v >= 0 ? perVariable[v] : (withParameters ? m_rangeValue[i] : 0.0);
+    }
+    return out;
+}
+
+std::vector<double> ADFun::Forward(std::size_t p, const std::vector<double>& x) {
+    if (p > 1) throw ErrorClass("ADFun::Forward: orders above 1 are not supported");
+    if (x.size() != m_domain) throw ErrorClass("ADFun::Forward: the vector must have Domain() entries");
+    if (p == 0) {
+        forwardZero(x);
+        return rangeOf(m_value, true);
+    }
+    if (!m_haveValues) throw ErrorClass("ADFun::Forward(1) needs a Forward(0) at the current point first");
+    forwardOne(x);
+    return rangeOf(m_tangent, false);
+}
+
+std::vector<double> ADFun::Reverse(std::size_t p, const std::vector<double>& w) {
+    if (p < 1 || p > 2) throw ErrorClass("ADFun::Reverse: the order must be 1 or 2");
+    if (w.size() != Range()) throw ErrorClass("ADFun::Reverse: the weights must have Range() entries");
+    if (!m_haveValues) throw ErrorClass("ADFun::Reverse needs a Forward(0) at the current point first");
+    if (p == 1) return reverseOne(w);
+    if (!m_haveTangents) throw ErrorClass("ADFun::Reverse(2) needs a Forward(1) at the current point first");
+    return reverseTwo(w);
+}
+
+void ADFun::forwardZero(const std::vector<double>& x) {
+    m_value.resize(static_cast<std::size_t>(m_sink) + 1);
+    double* v = m_value.data();
+    const std::int32_t* arg = m_args.data();
+    const double* par = m_params.data();
+    std::copy(x.begin(), x.end(), v);
+    v[m_sink] = 0.0;
+    const std::size_t n = m_domain;
+    const std::size_t count = m_ops.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int32_t a = arg[2 * k];
+        const std::int32_t b = arg[2 * k + 1];
+        double& z = v[n + k];
+        switch (m_ops[k]) {
+        case Op::AddVV: z = v[a] + v[b]; break;
+        case Op::AddVP: z = v[a] + par[b]; break;
+        case Op::SubVV: z = v[a] - v[b]; break;
+        case Op::SubVP: z = v[a] - par[b]; break;
+        case Op::SubPV: z = par[b] - v[a]; break;
+        case Op::MulVV: z = v[a] * v[b]; break;
+        case Op::MulVP: z = v[a] * par[b]; break;
+        case Op::DivVV: z = v[a] / v[b]; break;
+        case Op::DivVP: z = v[a] / par[b]; break;
+        case Op::DivPV: z = par[b] / v[a]; break;
+        case Op::PowVV: z = std::pow(v[a], v[b]); break;
+        case Op::PowVP: z = std::pow(v[a], par[b]); break;
+        case Op::PowPV: z = std::pow(par[b], v[a]); break;
+        case Op::Neg: z = -v[a]; break;
+        case Op::Abs: z = std::fabs(v[a]); break;
+        case Op::Log: z = std::log(v[a]); break;
+        case Op::Sqrt: z = std::sqrt(v[a]); break;
+        case Op::Exp: z = std::exp(v[a]); break;
+        case Op::Sin: z = std::sin(v[a]); break;
+        case Op::Cos: z = std::cos(v[a]); break;
+        case Op::Sinh: z = std::sinh(v[a]); break;
+        case Op::Cosh: z = std::cosh(v[a]); break;
+        }
+    }
+    m_haveValues = true;
+    m_haveTangents = false;
+    m_haveFirstPartials = false;
+    m_haveSecondPartials = false;
+}
+
+// The local partials depend only on the point, so one table serves every
+// first-order sweep there and the derivative sweeps need no dispatch.
+void ADFun::computeFirstPartials() {
+    m_partial.resize(2 * m_ops.size());
+    const double* v = m_value.data();
+    const std::int32_t* arg = m_args.data();
+    const double* par = m_params.data();
+    double* d = m_partial.data();
+    const std::size_t n = m_domain;
+    const std::size_t count = m_ops.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const double x = v[arg[2 * k]];
+        const std::int32_t b = arg[2 * k + 1];
+        const double z = v[n + k];
+        double da = 0.0;
+        double db = 0.0;
+        switch (m_ops[k]) {
+        case Op::AddVV: da = 1.0; db = 1.0; break;
+        case Op::AddVP: da = 1.0; break;
+        case Op::SubVV: da = 1.0; db = -1.0; break;
+        case Op::SubVP: da = 1.0; break;
+        case Op::SubPV: da = -1.0; break;
+        case Op::MulVV: da = v[b]; db = x; break;
+        case Op::MulVP: da = par[b]; break;
+        case Op::DivVV: da = 1.0 / v[b]; db = -z / v[b]; break;
+        case Op::DivVP: da = 1.0 / par[b]; break;
+        case Op::DivPV: da = -z / x; break;
+        case Op::PowVV: da = powBaseDerivative(x, v[b]); db = powExponentDerivative(x, z); break;
+        case Op::PowVP: da = powBaseDerivative(x, par[b]); break;
+        case Op::PowPV: da = powExponentDerivative(par[b], z); break;
+        case Op::Neg: da = -1.0; break;
+        case Op::Abs: da = signOf(x); break;
+        case Op::Log: da = 1.0 / x; break;
+        case Op::Sqrt: da = 0.5 / z; break;
+        case Op::Exp: da = z; break;
+        case Op::Sin: da = std::cos(x); break;
+        case Op::Cos: da = -std::sin(x); break;
+        case Op::Sinh: da = std::cosh(x); break;
+        case Op::Cosh: da = std::sinh(x); break;
+        }
+        d[2 * k] = da;
+        d[2 * k + 1] = db;
+    }
+    m_haveFirstPartials = true;
+}
+
+void ADFun::computeSecondPartials() {
+    m_second.assign(3 * m_ops.size(), 0.0);
+    const double* v = m_value.data();
+    const std::int32_t* arg = m_args.data();
+    const double* par = m_params.data();
+    double* s = m_second.data();
+    const std::size_t n = m_domain;
+    const std::size_t count = m_ops.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const double x = v[arg[2 * k]];
+        const std::int32_t b = arg[2 * k + 1];
+        const double z = v[n + k];
+        double* h = s + 3 * k;  // d2/da2, d2/dadb, d2/db2
+        switch (m_ops[k]) {
+        case Op::MulVV: h[1] = 1.0; break;
+        case Op::DivVV: {
+            const double y = v[b];
+            h[1] = -1.0 / (y * y);
+            h[2] = 2.0 * z / (y * y);
+            break;
+        }
+        case Op::DivPV: h[0] = 2.0 * z / (x * x); break;
+        case Op::PowVV:
+            h[0] = powBaseSecond(x, v[b]);
+            h[1] = powMixedSecond(x, v[b]);
+            h[2] = powExponentSecond(x, z);
+            break;
+        case Op::PowVP: h[0] = powBaseSecond(x, par[b]); break;
+        case Op::PowPV: h[0] = powExponentSecond(par[b], z); break;
+        case Op::Log: h[0] = -1.0 / (x * x); break;
+        case Op::Sqrt: h[0] = -0.25 / (x * z); break;
+        case Op::Exp: h[0] = z; break;
+        case Op::Sin: h[0] = -z; break;
+        case Op::Cos: h[0] = -z; break;
+        case Op::Sinh: h[0] = z; break;
+        case Op::Cosh: h[0] = z; break;
+        default: break;  // linear in its operands
+        }
+    }
+    m_haveSecondPartials = true;
+}
+
+void ADFun::forwardOne(const std::vector<double>& dx) {
+    if (!m_haveFirstPartials) computeFirstPartials();
+    m_tangent.resize(static_cast<std::size_t>(m_sink) + 1);
+    double* t = m_tangent.data();
+    const std::int32_t* arg = m_varArgs.data();
+    const double* d = m_partial.data();
+    std::copy(dx.begin(), dx.end(), t);
+    t[m_sink] = 0.0;
+    const std::size_t n = m_domain;
+    const std::size_t count = m_ops.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        t[n + k] = d[2 * k] * t[arg[2 * k]] + d[2 * k + 1] * t[arg[2 * k + 1]];
+    }
+    m_haveTangents = true;
+}
+
+std::vector<double> ADFun::reverseOne(const std::vector<double>& w) {
+    if (!m_haveFirstPartials) computeFirstPartials();
+    m_adjoint.assign(static_cast<std::size_t>(m_sink) + 1, 0.0);
+    double* bar = m_adjoint.data();
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (m_rangeIndex[i] >= 0) bar[m_rangeIndex[i]] += w[i];
+    }
+    const std::int32_t* arg = m_varArgs.data();
+    const double* d = m_partial.data();
+    const std::size_t n = m_domain;
+    for (std::size_t k = m_ops.size(); k-- > 0;) {
+        const double zb = bar[n + k];
+        // Skipping a zero adjoint keeps 0 * inf from turning an unused branch into NaN.
+        if (zb == 0.0) continue;
+        bar[arg[2 * k]] += zb * d[2 * k];
+        bar[arg[2 * k + 1]] += zb * d[2 * k + 1];
+    }
+    return std::vector<double>(m_adjoint.begin(), m_adjoint.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// Forward over reverse: the adjoints and their derivatives along the last
+// Forward(1) direction, swept together.
+std::vector<double> ADFun::reverseTwo(const std::vector<double>& w) {
+    if (!m_haveSecondPartials) computeSecondPartials();
+    const std::size_t size = static_cast<std::size_t>(m_sink) + 1;
+    m_adjoint.assign(size, 0.0);
+    m_adjointTangent.assign(size, 0.0);
+    double* bar = m_adjoint.data();
+    double* barDot = m_adjointTangent.data();
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (m_rangeIndex[i] >= 0) bar[m_rangeIndex[i]] += w[i];
+    }
+    const double* t = m_tangent.data();
+    const std::int32_t* arg = m_varArgs.data();
+    const double* d = m_partial.data();
+    const double* s = m_second.data();
+    const std::size_t n = m_domain;
+    for (std::size_t k = m_ops.size(); k-- > 0;) {
+        const double zb = bar[n + k];
+        const double zd = barDot[n + k];
+        if (zb == 0.0 && zd == 0.0) continue;
+        const std::int32_t a = arg[2 * k];
+        const std::int32_t b = arg[2 * k + 1];
+        const double* h = s + 3 * k;
+        const double ta = t[a];
+        const double tb = t[b];
+        bar[a] += zb * d[2 * k];
+        bar[b] += zb * d[2 * k + 1];
+        barDot[a] += zd * d[2 * k] + zb * (h[0] * ta + h[1] * tb);
+        barDot[b] += zd * d[2 * k + 1] + zb * (h[1] * ta + h[2] * tb);
+    }
+    std::vector<double> out(2 * n);
+    for (std::size_t j = 0; j < n; ++j) {
+        out[2 * j] = bar[j];
+        out[2 * j + 1] = barDot[j];
+    }
+    return out;
+}
+
+std::vector<bool> ADFun::ForSparseJac(std::size_t q, const std::vector<bool>& r) {
+    static const char* const method = "ADFun::ForSparseJac";
+    if (q != 0 && m_domain > std::numeric_limits<std::size_t>::max() / q) {
+        throw ErrorClass("ADFun::ForSparseJac: the pattern must have Domain() x q entries");
+    }
+    if (r.size() != m_domain * q) throw ErrorClass("ADFun::ForSparseJac: the pattern must have Domain() x q entries");
+    m_haveJacobianSparsity = false;
+    const std::size_t words = wordsFor(q);
+    std::vector<bool> out;
+    allocatePattern(m_jacobianSets, patternSize(static_cast<std::size_t>(m_sink) + 1, words, method),
+                    std::uint64_t{0}, method);
+    allocatePattern(out, patternSize(Range(), q, method), false, method);
+    std::uint64_t* sets = m_jacobianSets.data();
+    for (std::size_t j = 0; j < m_domain; ++j) {
+        for (std::size_t k = 0; k < q; ++k) {
+            if (r[j * q + k]) sets[j * words + k / 64] |= std::uint64_t{1} << (k % 64);
+        }
+    }
+    const std::int32_t* arg = m_varArgs.data();
+    for (std::size_t k = 0; k < m_ops.size(); ++k) {
+        std::uint64_t* z = sets + (m_domain + k) * words;
+        const std::uint64_t* a = sets + static_cast<std::size_t>(arg[2 * k]) * words;
+        const std::uint64_t* b = sets + static_cast<std::size_t>(arg[2 * k + 1]) * words;
+        for (std::size_t w = 0; w < words; ++w) z[w] = a[w] | b[w];
+    }
+    for (std::size_t i = 0; i < Range(); ++i) {
+        if (m_rangeIndex[i] < 0) continue;
+        const std::uint64_t* set = sets + static_cast<std::size_t>(m_rangeIndex[i]) * words;
+        for (std::size_t k = 0; k < q; ++k) out[i * q + k] = testBit(set, k);
+    }
+    m_sparsityColumns = q;
+    m_haveJacobianSparsity = true;
+    return out;
+}
+
+std::vector<bool> ADFun::RevSparseHes(std::size_t q, const std::vector<bool>& s) {
+    if (!m_haveJacobianSparsity || q != m_sparsityColumns) {
+        throw ErrorClass("ADFun::RevSparseHes needs a ForSparseJac with the same q first");
+    }
+    if (s.size() != Range()) throw ErrorClass("ADFun::RevSparseHes: the selection must have Range() entries");
+    static const char* const method = "ADFun::RevSparseHes";
+    const std::size_t words = wordsFor(q);
+    const std::size_t size = static_cast<std::size_t>(m_sink) + 1;
+    std::vector<char> reaches(size, 0);
+    std::vector<std::uint64_t> hessianSets;
+    std::vector<bool> out;
+    allocatePattern(hessianSets, patternSize(size, words, method), std::uint64_t{0}, method);
+    allocatePattern(out, patternSize(q, m_domain, method), false, method);
+    for (std::size_t i = 0; i < Range(); ++i) {
+        if (s[i] && m_rangeIndex[i] >= 0) reaches[m_rangeIndex[i]] = 1;
+    }
+    const std::uint64_t* jac = m_jacobianSets.data();
+    std::uint64_t* hes = hessianSets.data();
+    const std::int32_t* arg = m_varArgs.data();
+    for (std::size_t k = m_ops.size(); k-- > 0;) {
+        const std::size_t z = m_domain + k;
+        if (!reaches[z]) continue;
+        const std::size_t a = static_cast<std::size_t>(arg[2 * k]);
+        const std::size_t b = static_cast<std::size_t>(arg[2 * k + 1]);
+        const std::uint64_t* hz = hes + z * words;
+        std::uint64_t* ha = hes + a * words;
+        std::uint64_t* hb = hes + b * words;
+        const std::uint64_t* ja = jac + a * words;
+        const std::uint64_t* jb = jac + b * words;
+        reaches[a] = 1;
+        orInto(ha, hz, words);
+        switch (m_ops[k]) {
+        case Op::AddVV:
+        case Op::SubVV:
+            reaches[b] = 1;
+            orInto(hb, hz, words);
+            break;
+        case Op::MulVV:
+            reaches[b] = 1;
+            orInto(ha, jb, words);
+            orInto(hb, hz, words);
+            orInto(hb, ja, words);
+            break;
+        case Op::DivVV:
+            reaches[b] = 1;
+            orInto(ha, jb, words);
+            orInto(hb, hz, words);
+            orInto(hb, ja, words);
+            orInto(hb, jb, words);
+            break;
+        case Op::PowVV:
+            reaches[b] = 1;
+            orInto(ha, ja, words);
+            orInto(ha, jb, words);
+            orInto(hb, hz, words);
+            orInto(hb, ja, words);
+            orInto(hb, jb, words);
+            break;
+        case Op::AddVP: case Op::SubVP: case Op::SubPV: case Op::MulVP: case Op::DivVP:
+        case Op::Neg: case Op::Abs:
+            break;  // linear: passes the second-order sets through unchanged
+        case Op::DivPV: case Op::PowVP: case Op::PowPV: case Op::Log: case Op::Sqrt:
+        case Op::Exp: case Op::Sin: case Op::Cos: case Op::Sinh: case Op::Cosh:
+            orInto(ha, ja, words);
+            break;
+        }
+    }
+    for (std::size_t j = 0; j < m_domain; ++j) {
+        const std::uint64_t* set = hes + j * words;
+        for (std::size_t k = 0; k < q; ++k) out[k * m_domain + j] = testBit(set, k);
+    }
+    return out;
+}
+
+}  // namespace ksad

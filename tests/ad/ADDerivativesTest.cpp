@@ -1,0 +1,250 @@
+#include "ADTestSupport.h"
+#include "CentralDifference.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using adtest::record;
+using adtest::unit;
+using ksad::ADDouble;
+using std::abs;
+using std::cos;
+using std::cosh;
+using std::exp;
+using std::log;
+using std::pow;
+using std::sin;
+using std::sinh;
+using std::sqrt;
+
+// Each model is written once and evaluated with doubles (for the reference
+// values) and with AD values (for the tape).
+
+template <class T>
+std::vector<T> arithmetic(const std::vector<T>& x) {
+    return {x[0] * x[1] - x[2] / x[0] + 3.0 * x[1] - x[2] / 4.0 + 2.0 / x[1] - (-x[0]) +
+                (1.0 - x[2]) * (x[0] + 2.0) - (x[1] - 5.0),
+            x[0] * x[0] * x[1] / (x[2] * x[1] + 1.0)};
+}
+
+template <class T>
+std::vector<T> transcendental(const std::vector<T>& x) {
+    return {log(x[0]) * sqrt(x[1]) + sin(x[0] * x[1]) - cos(x[2]),
+            exp(x[0] - x[1]) * sinh(x[2]) / cosh(x[0]),
+            sqrt(x[0] * x[0] + x[2] * x[2])};
+}
+
+template <class T>
+std::vector<T> powers(const std::vector<T>& x) {
+    return {pow(x[0], x[1]), pow(x[1], 2.5) * pow(3.0, x[2]), pow(x[0] + x[2], -1.5) * x[1]};
+}
+
+template <class T>
+std::vector<T> absolute(const std::vector<T>& x) {
+    return {abs(x[0] - x[1]) * x[2] + abs(x[2]) * abs(x[2])};
+}
+
+// The closed-form error-function approximation of the expression nodes, tanh as sinh/cosh.
+template <class T>
+std::vector<T> erfApproximation(const std::vector<T>& x) {
+    const T t = x[0] * x[1];
+    const T u = (1.128409090909091 + (0.10113636363636364 * t) * t) * t;
+    return {sinh(u) / cosh(u)};
+}
+
+template <class T>
+std::vector<T> compoundAssignment(const std::vector<T>& x) {
+    T s = 0.0;
+    for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+        s += x[i] * x[i + 1];
+        s -= x[i] / 3.0;
+        s *= 1.5;
+        s /= x[i + 1] + 4.0;
+    }
+    T p = 1.0;
+    for (const T& v : x) p *= v;
+    return {s, p, x[1]};
+}
+
+struct SmoothCase {
+    const char* name;
+    std::vector<ADDouble> (*ad)(const std::vector<ADDouble>&);
+    std::vector<double> (*plain)(const std::vector<double>&);
+    std::vector<std::vector<double>> points;  // the first is the recording point
+    std::vector<double> weights;
+};
+
+const std::vector<SmoothCase> kSmoothCases = {
+    {"arithmetic", arithmetic<ADDouble>, arithmetic<double>,
+     {{1.5, 2.0, -0.8}, {-2.0, 0.7, 3.0}, {0.3, -1.2, 0.4}}, {1.0, -2.0}},
+    {"transcendental", transcendental<ADDouble>, transcendental<double>,
+     {{1.2, 0.8, 0.4}, {0.5, 2.5, -1.0}, {3.0, 0.1, 2.0}}, {0.5, 2.0, -1.0}},
+    {"powers", powers<ADDouble>, powers<double>,
+     {{1.7, 2.2, 0.6}, {0.4, 0.9, 1.3}, {2.5, 1.5, -0.2}}, {1.0, 1.0, 3.0}},
+    {"absolute", absolute<ADDouble>, absolute<double>,
+     {{2.0, 0.5, -1.5}, {-1.0, 1.0, 0.7}, {0.2, -3.0, 2.0}}, {2.0}},
+    {"erfApproximation", erfApproximation<ADDouble>, erfApproximation<double>,
+     {{0.3, 0.8}, {-1.1, 0.9}, {2.0, 0.6}}, {1.0}},
+    {"compoundAssignment", compoundAssignment<ADDouble>, compoundAssignment<double>,
+     {{1.0, 2.0, 3.0, -0.5}, {0.4, -1.3, 2.2, 1.1}}, {1.0, 0.5, -3.0}},
+};
+
+double weighted(const SmoothCase& c, const std::vector<double>& x) {
+    const std::vector<double> y = c.plain(x);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < y.size(); ++i) sum += c.weights[i] * y[i];
+    return sum;
+}
+
+// One recording serves every point: values, the Jacobian by forward and by
+// reverse sweeps, and the Lagrangian Hessian by forward 1 + reverse 2 per
+// column, all against the model evaluated with doubles.
+TEST(ADDerivatives, MatchTheModelAndCentralDifferences) {
+    for (const SmoothCase& c : kSmoothCases) {
+        SCOPED_TRACE(c.name);
+        ksad::ADFun f = record(c.ad, c.points.front());
+        const std::size_t n = f.Domain();
+        const std::size_t m = f.Range();
+        for (const std::vector<double>& x : c.points) {
+            SCOPED_TRACE(::testing::PrintToString(x));
+            EXPECT_TRUE(kstest::allNear(f.Forward(0, x), c.plain(x), 1e-14));
+
+            std::vector<double> forwardJac(m * n), reverseJac(m * n);
+            for (std::size_t j = 0; j < n; ++j) {
+                const std::vector<double> column = f.Forward(1, unit(n, j));
+                for (std::size_t i = 0; i < m; ++i) forwardJac[i * n + j] = column[i];
+            }
+            for (std::size_t i = 0; i < m; ++i) {
+                const std::vector<double> row = f.Reverse(1, unit(m, i));
+                for (std::size_t j = 0; j < n; ++j) reverseJac[i * n + j] = row[j];
+            }
+            EXPECT_TRUE(kstest::allNear(forwardJac, kstest::centralJacobian(c.plain, x), 1e-6));
+            EXPECT_TRUE(kstest::allNear(reverseJac, forwardJac, 1e-13));
+
+            const auto lagrangian = [&](const std::vector<double>& p) { return weighted(c, p); };
+            const std::vector<double> gradient = kstest::centralGradient(lagrangian, x);
+            const std::vector<double> hessian = kstest::centralHessian(lagrangian, x);
+            std::vector<double> firstOrder(n), hessianColumns(n * n);
+            for (std::size_t p = 0; p < n; ++p) {
+                f.Forward(1, unit(n, p));
+                const std::vector<double> r = f.Reverse(2, c.weights);
+                ASSERT_EQ(r.size(), 2 * n);
+                for (std::size_t j = 0; j < n; ++j) {
+                    firstOrder[j] = r[2 * j];
+                    hessianColumns[j * n + p] = r[2 * j + 1];
+                }
+                EXPECT_TRUE(kstest::allNear(firstOrder, gradient, 1e-6));
+            }
+            EXPECT_TRUE(kstest::allNear(hessianColumns, hessian, 1e-5));
+
+            // A direction that sums several unit vectors yields the sum of their columns.
+            std::vector<double> direction(n, 0.0);
+            for (std::size_t p = 0; p < n; p += 2) direction[p] = 1.0;
+            f.Forward(1, direction);
+            const std::vector<double> r = f.Reverse(2, c.weights);
+            std::vector<double> summed(n), expected(n, 0.0);
+            for (std::size_t j = 0; j < n; ++j) {
+                summed[j] = r[2 * j + 1];
+                for (std::size_t p = 0; p < n; p += 2) expected[j] += hessianColumns[j * n + p];
+            }
+            EXPECT_TRUE(kstest::allNear(summed, expected, 1e-12));
+        }
+    }
+}
+
+ADDouble square(const ADDouble& v) { return v * v; }
+
+struct AnalyticCase {
+    const char* name;
+    ADDouble (*f)(const std::vector<ADDouble>&);
+    std::vector<double> x;
+    double value;
+    std::vector<double> gradient;
+    std::vector<double> hessian;  // n x n, row-major
+};
+
+const double kLn2 = std::log(2.0);
+
+const std::vector<AnalyticCase> kAnalyticCases = {
+    {"x0 x1 + 2 x0 + 5", [](const std::vector<ADDouble>& x) { return x[0] * x[1] + 2.0 * x[0] + 5.0; },
+     {1.0, 3.0}, 10.0, {5.0, 1.0}, {0.0, 1.0, 1.0, 0.0}},
+    {"x0 ^ x1", [](const std::vector<ADDouble>& x) { return pow(x[0], x[1]); },
+     {2.0, 3.0}, 8.0, {12.0, 8.0 * kLn2}, {12.0, 4.0 * (1.0 + 3.0 * kLn2), 4.0 * (1.0 + 3.0 * kLn2), 8.0 * kLn2 * kLn2}},
+    {"x0 ^ x1 at base 0", [](const std::vector<ADDouble>& x) { return pow(x[0], x[1]); },
+     {0.0, 3.0}, 0.0, {0.0, 0.0}, {0.0, 0.0, 0.0, 0.0}},
+    {"x ^ 3 at a negative base", [](const std::vector<ADDouble>& x) { return pow(x[0], 3.0); },
+     {-2.0}, -8.0, {12.0}, {-12.0}},
+    {"x ^ 2.5 at 0", [](const std::vector<ADDouble>& x) { return pow(x[0], 2.5); },
+     {0.0}, 0.0, {0.0}, {0.0}},
+    {"x ^ 1 at 0", [](const std::vector<ADDouble>& x) { return pow(x[0], 1.0); },
+     {0.0}, 0.0, {1.0}, {0.0}},
+    {"x ^ 0 at 0", [](const std::vector<ADDouble>& x) { return pow(x[0], 0.0); },
+     {0.0}, 1.0, {0.0}, {0.0}},
+    {"0 ^ x", [](const std::vector<ADDouble>& x) { return pow(0.0, x[0]); },
+     {2.0}, 0.0, {0.0}, {0.0}},
+    {"2 ^ x", [](const std::vector<ADDouble>& x) { return pow(2.0, x[0]); },
+     {3.0}, 8.0, {8.0 * kLn2}, {8.0 * kLn2 * kLn2}},
+    {"sqrt", [](const std::vector<ADDouble>& x) { return sqrt(x[0]); },
+     {4.0}, 2.0, {0.25}, {-1.0 / 32.0}},
+    {"3 / x", [](const std::vector<ADDouble>& x) { return 3.0 / x[0]; },
+     {2.0}, 1.5, {-0.75}, {0.75}},
+    {"abs at a negative point", [](const std::vector<ADDouble>& x) { return abs(x[0]) * 3.0; },
+     {-2.0}, 6.0, {-3.0}, {0.0}},
+    {"abs at its kink", [](const std::vector<ADDouble>& x) { return abs(x[0]) + abs(x[1] - x[0]); },
+     {0.0, 0.0}, 0.0, {0.0, 0.0}, {0.0, 0.0, 0.0, 0.0}},
+    {"square of a sum", [](const std::vector<ADDouble>& x) { return square(x[0] + x[1]); },
+     {1.0, -1.0}, 0.0, {0.0, 0.0}, {2.0, 2.0, 2.0, 2.0}},
+};
+
+// Closed forms, including the awkward points: powers at base 0 and with a
+// negative base, and abs at its kink, where forward and reverse must agree.
+TEST(ADDerivatives, MatchClosedForms) {
+    for (const AnalyticCase& c : kAnalyticCases) {
+        SCOPED_TRACE(c.name);
+        ksad::ADFun f = record([&](const std::vector<ADDouble>& x) { return std::vector<ADDouble>{c.f(x)}; }, c.x);
+        const std::size_t n = c.x.size();
+        EXPECT_TRUE(kstest::allNear(f.Forward(0, c.x), {c.value}, 1e-14));
+        EXPECT_TRUE(kstest::allNear(f.Reverse(1, {1.0}), c.gradient, 1e-14));
+        std::vector<double> forwardGradient(n), hessian(n * n);
+        for (std::size_t p = 0; p < n; ++p) {
+            forwardGradient[p] = f.Forward(1, unit(n, p))[0];
+            const std::vector<double> r = f.Reverse(2, {1.0});
+            for (std::size_t j = 0; j < n; ++j) hessian[j * n + p] = r[2 * j + 1];
+        }
+        EXPECT_TRUE(kstest::allNear(forwardGradient, c.gradient, 1e-14));
+        EXPECT_TRUE(kstest::allNear(hessian, c.hessian, 1e-14));
+    }
+}
+
+// Reverse sweeps repeat with any weights after one Forward(0), and
+// Forward(1) repeats with any direction; the weights and directions are linear.
+TEST(ADDerivatives, SweepsRepeatAtOnePoint) {
+    ksad::ADFun f = record(transcendental<ADDouble>, {1.0, 1.0, 1.0});
+    const std::vector<double> x = {0.7, 1.9, -0.3};
+    f.Forward(0, x);
+    const std::vector<double> g0 = f.Reverse(1, {1.0, 0.0, 0.0});
+    const std::vector<double> g1 = f.Reverse(1, {0.0, 1.0, 0.0});
+    const std::vector<double> mixed = f.Reverse(1, {2.0, -3.0, 0.0});
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(mixed[j], 2.0 * g0[j] - 3.0 * g1[j], 1e-13);
+    const std::vector<double> d0 = f.Forward(1, {1.0, 0.0, 0.0});
+    const std::vector<double> d1 = f.Forward(1, {0.0, 0.0, 1.0});
+    const std::vector<double> both = f.Forward(1, {1.0, 0.0, 1.0});
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(both[i], d0[i] + d1[i], 1e-13);
+    EXPECT_EQ(f.Reverse(1, {1.0, 0.0, 0.0}), g0);
+}
+
+// Duplicate, independent and constant range components.
+TEST(ADDerivatives, RangeComponentsThatAreNotOperations) {
+    ksad::ADFun f = record(
+        [](const std::vector<ADDouble>& x) { return std::vector<ADDouble>{x[0], x[0], 7.0, x[1] * 2.0}; }, {1.0, 2.0});
+    EXPECT_EQ(f.Forward(0, {3.0, 4.0}), (std::vector<double>{3.0, 3.0, 7.0, 8.0}));
+    EXPECT_EQ(f.Forward(1, {1.0, 1.0}), (std::vector<double>{1.0, 1.0, 0.0, 2.0}));
+    EXPECT_EQ(f.Reverse(1, {1.0, 2.0, 5.0, 1.0}), (std::vector<double>{3.0, 2.0}));
+    EXPECT_EQ(f.Reverse(2, {1.0, 2.0, 5.0, 1.0}), (std::vector<double>{3.0, 0.0, 2.0, 0.0}));
+}
+
+}  // namespace
