@@ -154,6 +154,8 @@ inline ADDouble exp(const ADDouble& x) { return detail::unary(Op::Exp, x, std::e
 inline ADDouble abs(const ADDouble& x) { return detail::unary(Op::Abs, x, std::fabs(x.value())); }
 inline ADDouble sinh(const ADDouble& x) { return detail::unary(Op::Sinh, x, std::sinh(x.value())); }
 inline ADDouble cosh(const ADDouble& x) { return detail::unary(Op::Cosh, x, std::cosh(x.value())); }
+// Equal to sinh(x) / cosh(x), but finite where sinh and cosh overflow.
+inline ADDouble tanh(const ADDouble& x) { return detail::unary(Op::Tanh, x, std::tanh(x.value())); }
 
 }  // namespace ksad
 

@@ -94,6 +94,7 @@ HessianRule hessianRule(Op op) {
         return {false, false, false, false, false};
     case Op::DivPV: case Op::PowVP: case Op::PowPV: case Op::Log: case Op::Sqrt:
     case Op::Exp: case Op::Sin: case Op::Cos: case Op::Sinh: case Op::Cosh:
+    case Op::Tanh:
         return {false, true, false, false, false};
     }
     return {false, false, false, false, false};
@@ -267,6 +268,7 @@ void ADFun::forwardZero(const std::vector<double>& x) {
         case Op::Cos: z = std::cos(v[a]); break;
         case Op::Sinh: z = std::sinh(v[a]); break;
         case Op::Cosh: z = std::cosh(v[a]); break;
+        case Op::Tanh: z = std::tanh(v[a]); break;
         }
     }
     m_haveValues = true;
@@ -307,6 +309,7 @@ void ADFun::computeFirstPartials() {
         case Op::Cos: da = -std::sin(x); break;
         case Op::Sinh: da = std::cosh(x); break;
         case Op::Cosh: da = std::sinh(x); break;
+        case Op::Tanh: da = 1.0 - z * z; break;
         }
         d[2 * k] = da;
         d[2 * k + 1] = db;
@@ -343,6 +346,7 @@ void ADFun::computeSecondPartials() {
         case Op::Cos: h[0] = -z; break;
         case Op::Sinh: h[0] = z; break;
         case Op::Cosh: h[0] = z; break;
+        case Op::Tanh: h[0] = -2.0 * z * (1.0 - z * z); break;
         default: break;  // linear in its operands
         }
     });

@@ -33,9 +33,10 @@ enum class Op : std::uint8_t {
     Cos,
     Sinh,
     Cosh,
+    Tanh,
 };
 
-constexpr std::size_t kOpCodes = static_cast<std::size_t>(Op::Cosh) + 1;
+constexpr std::size_t kOpCodes = static_cast<std::size_t>(Op::Tanh) + 1;
 
 enum class Operand : std::uint8_t { Variable, Parameter, None };
 

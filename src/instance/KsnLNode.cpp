@@ -378,7 +378,7 @@ ADValue KsnLNodeErf::buildADTape(const std::map<int, int>& varIdx, const std::ve
     const ADValue t2 = tapeOfChild(this, 0, varIdx, XAD);
     const ADValue t3 = tapeOfChild(this, 0, varIdx, XAD);
     const ADValue u = (kErfLinear + (kErfCubic * t1) * t2) * t3;
-    return m_adValue = ksad::sinh(u) / ksad::cosh(u);
+    return m_adValue = ksad::tanh(u);
 }
 
 // The branch not taken is not evaluated; a NaN condition takes the third child.

@@ -19,6 +19,7 @@ using std::log;
 using std::pow;
 using std::sin;
 using std::sinh;
+using std::tanh;
 using std::sqrt;
 
 // Each model is written once and evaluated with doubles (for the reference
@@ -48,12 +49,12 @@ std::vector<T> absolute(const std::vector<T>& x) {
     return {abs(x[0] - x[1]) * x[2] + abs(x[2]) * abs(x[2])};
 }
 
-// The closed-form error-function approximation of the expression nodes, tanh as sinh/cosh.
+// The closed-form error-function approximation of the expression nodes.
 template <class T>
 std::vector<T> erfApproximation(const std::vector<T>& x) {
     const T t = x[0] * x[1];
     const T u = (1.128409090909091 + (0.10113636363636364 * t) * t) * t;
-    return {sinh(u) / cosh(u)};
+    return {tanh(u)};
 }
 
 template <class T>

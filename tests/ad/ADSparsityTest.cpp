@@ -54,14 +54,15 @@ const std::vector<SparsityCase> kCases = {
     {"a power of two variables is nonlinear in both", 2,
      [](const std::vector<ADDouble>& x) { return std::vector<ADDouble>{pow(x[0], x[1])}; }, {},
      {"11"}, {"11", "11"}},
-    {"functions of one variable are nonlinear in it", 10,
+    {"functions of one variable are nonlinear in it", 11,
      [](const std::vector<ADDouble>& x) {
          return std::vector<ADDouble>{log(x[0]) + sqrt(x[1]) + sin(x[2]) + cos(x[3]) + exp(x[4]) + sinh(x[5]) +
-                                      cosh(x[6]) + pow(x[7], 2.5) + pow(2.0, x[8]) + 2.0 / x[9]};
+                                      cosh(x[6]) + pow(x[7], 2.5) + pow(2.0, x[8]) + 2.0 / x[9] +
+                                      tanh(x[10])};
      },
-     {}, {"1111111111"},
-     {"1000000000", "0100000000", "0010000000", "0001000000", "0000100000", "0000010000", "0000001000",
-      "0000000100", "0000000010", "0000000001"}},
+     {}, {"11111111111"},
+     {"10000000000", "01000000000", "00100000000", "00010000000", "00001000000", "00000100000", "00000010000",
+      "00000001000", "00000000100", "00000000010", "00000000001"}},
     {"zero and unit coefficients leave no trace", 3,
      [](const std::vector<ADDouble>& x) {
          return std::vector<ADDouble>{0.0 * x[0] + x[1], x[0] * x[0] * 0.0, (x[2] * 1.0 + 0.0) * x[1] / 1.0,

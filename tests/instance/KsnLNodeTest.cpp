@@ -461,7 +461,8 @@ TEST(KsnLNode, RecordingMatchesEvaluationAndCentralDifferences) {
          [] {
              return node<KsnLNodeErf>({node<KsnLNodeTimes>({variable(0), variable(1)})});
          },
-         {{0.3, 0.8}, {-1.1, 0.9}, {2.0, 0.6}}},
+         // The last point drives the closed form far past where sinh and cosh overflow.
+         {{0.3, 0.8}, {-1.1, 0.9}, {2.0, 0.6}, {30.0, 1.5}}},
         {"power of two expressions",
          [] {
              return node<KsnLNodePower>({variable(0), node<KsnLNodePlus>({variable(1), number(0.5)})});
