@@ -1,8 +1,6 @@
 #include "KsrLWriter.h"
 
-#include "KsDocumentSettings.h"
-#include "KsNumberText.h"
-#include "KsXmlText.h"
+#include "KsDocumentText.h"
 
 #include <string>
 #include <string_view>
@@ -10,84 +8,13 @@
 
 namespace {
 
-// The document text under construction, with the pieces every element is made of.
-class KsrLText {
-public:
-    KsrLText(bool whiteSpace, bool base64) : m_bWhiteSpace(whiteSpace), m_bWriteBase64(base64) {}
-
-    void raw(std::string_view text) { m_sText += text; }
-    void line(std::string_view text) {
-        m_sText += text;
-        m_sText += '\n';
-    }
-    void text(std::string_view value) { appendXmlText(m_sText, value); }
-    void number(int value) { m_sText += std::to_string(value); }
-    void number(double value) { m_sText += doubleToString(value); }
-
-    // name="value" after one blank.
-    void attribute(std::string_view name, std::string_view value) {
-        m_sText += ' ';
-        m_sText += name;
-        m_sText += "=\"";
-        appendXmlAttribute(m_sText, value);
-        m_sText += '"';
-    }
-    void attributeIfSet(std::string_view name, const std::string& value) {
-        if (!value.empty()) attribute(name, value);
-    }
-    void countAttribute(std::string_view name, int value) { attribute(name, std::to_string(value)); }
-
-    // "<tag", to be followed by attributes and ">".
-    void openStartTag(std::string_view tag) {
-        m_sText += '<';
-        m_sText += tag;
-    }
-    // "</tag>" and the line end.
-    void endTagLine(std::string_view tag) {
-        m_sText += "</";
-        m_sText += tag;
-        m_sText += ">\n";
-    }
-
-    // One line <tag>text</tag>.
-    void textElement(std::string_view tag, const std::string& value) {
-        startTag(tag);
-        text(value);
-        endTagLine(tag);
-    }
-    template <class Number>
-    void numberElement(std::string_view tag, Number value) {
-        startTag(tag);
-        number(value);
-        endTagLine(tag);
-    }
-    void textElementIfSet(std::string_view tag, const std::string& value) {
-        if (!value.empty()) textElement(tag, value);
-    }
-
-    bool whiteSpace() const { return m_bWhiteSpace; }
-    bool base64() const { return m_bWriteBase64; }
-    std::string release() { return std::move(m_sText); }
-
-private:
-    void startTag(std::string_view tag) {
-        m_sText += '<';
-        m_sText += tag;
-        m_sText += '>';
-    }
-
-    std::string m_sText;
-    bool m_bWhiteSpace;
-    bool m_bWriteBase64;
-};
-
 // A section whose start line is written just before its first child, so that a
 // section with nothing to show leaves no trace.
 class LazySection {
 public:
-    LazySection(KsrLText& out, std::string_view tag) : m_out(out), m_tag(tag) {}
+    LazySection(KsDocumentText& out, std::string_view tag) : m_out(out), m_tag(tag) {}
 
-    KsrLText& open() {
+    KsDocumentText& open() {
         if (!m_bStarted) {
             m_out.openStartTag(m_tag);
             m_out.line(">");
@@ -101,7 +28,7 @@ public:
     }
 
 private:
-    KsrLText& m_out;
+    KsDocumentText& m_out;
     std::string_view m_tag;
     bool m_bStarted = false;
 };
@@ -110,7 +37,7 @@ private:
 // while nothing was stored.
 bool isSet(const std::string& value, std::string_view unset) { return !value.empty() && value != unset; }
 
-void writeOtherResults(KsrLText& out, const OtherEntryList& list) {
+void writeOtherResults(KsDocumentText& out, const OtherEntryList& list) {
     out.raw("<otherResults");
     out.countAttribute("numberOfOtherResults", list.numberOfEntries);
     out.line(">");
@@ -131,7 +58,7 @@ void writeOtherResultsIfAny(LazySection& section, const OtherEntryList* list) {
 }
 
 template <class Amount>
-void writeAmount(KsrLText& out, std::string_view tag, const Amount& amount) {
+void writeAmount(KsDocumentText& out, std::string_view tag, const Amount& amount) {
     out.openStartTag(tag);
     out.attributeIfSet("unit", amount.unit);
     out.attributeIfSet("description", amount.description);
@@ -140,7 +67,7 @@ void writeAmount(KsrLText& out, std::string_view tag, const Amount& amount) {
     out.endTagLine(tag);
 }
 
-void writeCPUNumber(KsrLText& out, std::string_view tag, const CPUNumber& number) {
+void writeCPUNumber(KsDocumentText& out, std::string_view tag, const CPUNumber& number) {
     out.openStartTag(tag);
     out.attributeIfSet("description", number.description);
     out.raw(">");
@@ -158,7 +85,7 @@ void writeResources(LazySection& section, const char* const tags[4], const Stora
 }
 
 // The substatus name is the attribute name under the general status and type under a solution's.
-void writeSubstatuses(KsrLText& out, const ResultStatus& status, std::string_view nameAttribute) {
+void writeSubstatuses(KsDocumentText& out, const ResultStatus& status, std::string_view nameAttribute) {
     for (int k = 0; k < status.numberOfSubstatuses; ++k) {
         const ResultSubstatus* sub = status.substatus == nullptr ? nullptr : status.substatus[k];
         if (sub == nullptr) continue;
@@ -169,7 +96,7 @@ void writeSubstatuses(KsrLText& out, const ResultStatus& status, std::string_vie
     }
 }
 
-void writeResultHeader(KsrLText& out, const DocumentHeader* header) {
+void writeResultHeader(KsDocumentText& out, const DocumentHeader* header) {
     if (header == nullptr) return;
     if (header->name.empty() && header->source.empty() && header->description.empty() &&
         header->fileCreator.empty() && header->licence.empty())
@@ -179,7 +106,7 @@ void writeResultHeader(KsrLText& out, const DocumentHeader* header) {
     out.line("</resultHeader>");
 }
 
-void writeGeneral(KsrLText& out, const GeneralResult* general) {
+void writeGeneral(KsDocumentText& out, const GeneralResult* general) {
     if (general == nullptr) return;
     LazySection section(out, "general");
     if (const ResultStatus* status = general->generalStatus) {
@@ -207,7 +134,7 @@ void writeGeneral(KsrLText& out, const GeneralResult* general) {
     section.close();
 }
 
-void writeSystem(KsrLText& out, const SystemResult* system) {
+void writeSystem(KsDocumentText& out, const SystemResult* system) {
     if (system == nullptr) return;
     LazySection section(out, "system");
     if (!system->systemInformation.empty()) section.open().textElement("systemInformation", system->systemInformation);
@@ -219,7 +146,7 @@ void writeSystem(KsrLText& out, const SystemResult* system) {
     section.close();
 }
 
-void writeService(KsrLText& out, const ServiceResult* service) {
+void writeService(KsDocumentText& out, const ServiceResult* service) {
     if (service == nullptr) return;
     LazySection section(out, "service");
     if (isSet(service->currentState, "unknown")) section.open().textElement("currentState", service->currentState);
@@ -233,7 +160,7 @@ void writeService(KsrLText& out, const ServiceResult* service) {
     section.close();
 }
 
-void writeTiming(KsrLText& out, const TimingInformation& timing) {
+void writeTiming(KsDocumentText& out, const TimingInformation& timing) {
     out.raw("<timingInformation");
     out.countAttribute("numberOfTimes", timing.numberOfTimes);
     out.line(">");
@@ -252,7 +179,7 @@ void writeTiming(KsrLText& out, const TimingInformation& timing) {
     out.line("</timingInformation>");
 }
 
-void writeJob(KsrLText& out, const JobResult* job) {
+void writeJob(KsDocumentText& out, const JobResult* job) {
     if (job == nullptr) return;
     LazySection section(out, "job");
     if (isSet(job->status, "finished")) section.open().textElement("status", job->status);
@@ -275,7 +202,7 @@ void writeJob(KsrLText& out, const JobResult* job) {
     section.close();
 }
 
-void writeStatus(KsrLText& out, const ResultStatus& status) {
+void writeStatus(KsDocumentText& out, const ResultStatus& status) {
     out.raw("<status");
     if (status.numberOfSubstatuses > 0) out.countAttribute("numberOfSubstatuses", status.numberOfSubstatuses);
     out.attributeIfSet("type", status.type);
@@ -301,7 +228,7 @@ const ComponentTags kObjectiveTags = {"objectives", "numberOfOtherObjectiveResul
 const ComponentTags kConstraintTags = {"constraints", "numberOfOtherConstraintResults", "dualValues", "numberOfCon",
                                        "con", true};
 
-void writeSectionStart(KsrLText& out, const ComponentTags& tags, int numberOfOthers) {
+void writeSectionStart(KsDocumentText& out, const ComponentTags& tags, int numberOfOthers) {
     out.openStartTag(tags.section);
     out.raw(" ");
     if (numberOfOthers > 0) {
@@ -313,12 +240,12 @@ void writeSectionStart(KsrLText& out, const ComponentTags& tags, int numberOfOth
     out.line(">");
 }
 
-void writeEntryValue(KsrLText& out, double value) { out.number(value); }
-void writeEntryValue(KsrLText& out, const std::string& value) { out.text(value); }
+void writeEntryValue(KsDocumentText& out, double value) { out.number(value); }
+void writeEntryValue(KsDocumentText& out, const std::string& value) { out.text(value); }
 
 // One line <entryTag idx="i">value</entryTag> for every present entry.
 template <class Entry>
-void writeIndexedEntries(KsrLText& out, std::string_view entryTag, Entry* const* entries, int count) {
+void writeIndexedEntries(KsDocumentText& out, std::string_view entryTag, Entry* const* entries, int count) {
     if (entries == nullptr) return;
     for (int k = 0; k < count; ++k) {
         const Entry* entry = entries[k];
@@ -332,7 +259,7 @@ void writeIndexedEntries(KsrLText& out, std::string_view entryTag, Entry* const*
 }
 
 template <class List>
-void writeIndexedList(KsrLText& out, std::string_view listTag, const ComponentTags& tags, const List* list) {
+void writeIndexedList(KsDocumentText& out, std::string_view listTag, const ComponentTags& tags, const List* list) {
     if (list == nullptr) return;
     out.openStartTag(listTag);
     out.countAttribute(tags.countName, list->numberOfEntries);
@@ -341,14 +268,14 @@ void writeIndexedList(KsrLText& out, std::string_view listTag, const ComponentTa
     out.endTagLine(listTag);
 }
 
-void writeBasis(KsrLText& out, const BasisStatus* basis) {
+void writeBasis(KsDocumentText& out, const BasisStatus* basis) {
     if (basis == nullptr) return;
     out.line("<basisStatus>");
     out.raw(writeBasisStatus(basis, out.whiteSpace(), out.base64()));
     out.line("</basisStatus>");
 }
 
-void writeOtherComponent(KsrLText& out, const ComponentTags& tags, const OtherComponentResult& other) {
+void writeOtherComponent(KsDocumentText& out, const ComponentTags& tags, const OtherComponentResult& other) {
     out.raw("<other");
     if (other.numberOfVar > 0)
         out.countAttribute(tags.countName, other.numberOfVar);
@@ -372,14 +299,14 @@ void writeOtherComponent(KsrLText& out, const ComponentTags& tags, const OtherCo
     out.line("</other>");
 }
 
-void writeOtherComponents(KsrLText& out, const ComponentTags& tags, OtherComponentResult* const* other, int count) {
+void writeOtherComponents(KsDocumentText& out, const ComponentTags& tags, OtherComponentResult* const* other, int count) {
     if (other == nullptr) return;
     for (int k = 0; k < count; ++k) {
         if (other[k] != nullptr) writeOtherComponent(out, tags, *other[k]);
     }
 }
 
-void writeVariables(KsrLText& out, const VariableSolution& variables) {
+void writeVariables(KsDocumentText& out, const VariableSolution& variables) {
     const ComponentTags& tags = kVariableTags;
     writeSectionStart(out, tags, variables.numberOfOtherVariableResults);
     writeIndexedList(out, tags.valuesTag, tags, variables.values);
@@ -390,7 +317,7 @@ void writeVariables(KsrLText& out, const VariableSolution& variables) {
 }
 
 template <class Section>
-void writeObjectivesOrConstraints(KsrLText& out, const ComponentTags& tags, const Section& section,
+void writeObjectivesOrConstraints(KsDocumentText& out, const ComponentTags& tags, const Section& section,
                                   const IndexValueList* values, int numberOfOthers) {
     writeSectionStart(out, tags, numberOfOthers);
     writeIndexedList(out, tags.valuesTag, tags, values);
@@ -400,7 +327,7 @@ void writeObjectivesOrConstraints(KsrLText& out, const ComponentTags& tags, cons
 }
 
 // <otherSolutionResult> or <solverOutput> entries with their items.
-void writeItemBlocks(KsrLText& out, std::string_view tag, const OtherSolutionResults& results) {
+void writeItemBlocks(KsDocumentText& out, std::string_view tag, const OtherSolutionResults& results) {
     for (int k = 0; k < results.numberOfEntries; ++k) {
         const OtherSolutionResult* result = results.entries == nullptr ? nullptr : results.entries[k];
         if (result == nullptr) continue;
@@ -417,7 +344,7 @@ void writeItemBlocks(KsrLText& out, std::string_view tag, const OtherSolutionRes
     }
 }
 
-void writeSolution(KsrLText& out, const OptimizationSolution& solution) {
+void writeSolution(KsDocumentText& out, const OptimizationSolution& solution) {
     out.raw("<solution");
     out.countAttribute("targetObjectiveIdx", solution.targetObjectiveIdx);
     if (solution.weightedObjectives) out.attribute("weightedObjectives", "true");
@@ -441,7 +368,7 @@ void writeSolution(KsrLText& out, const OptimizationSolution& solution) {
     out.line("</solution>");
 }
 
-void writeOptimization(KsrLText& out, const OptimizationResult* optimization) {
+void writeOptimization(KsDocumentText& out, const OptimizationResult* optimization) {
     if (optimization == nullptr) return;
     out.raw("<optimization");
     out.countAttribute("numberOfSolutions", optimization->numberOfSolutions);
@@ -466,22 +393,12 @@ void writeOptimization(KsrLText& out, const OptimizationResult* optimization) {
     out.line("</optimization>");
 }
 
-void writeProlog(KsrLText& out) {
-    using namespace KsDocumentSettings;
+void writeProlog(KsDocumentText& out) {
     out.line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-    out.raw("<?xml-stylesheet type=\"text/xsl\" href=\"");
-    out.raw(kStylesheetBaseUrl);
-    out.line("KsrL.xslt\"?>");
-    out.raw("<ksrl xmlns=\"");
-    out.raw(kNamespaceName);
-    out.raw("\"   xmlns:xsi=\"");
-    out.raw(kSchemaInstanceNamespace);
-    out.raw("\" xsi:schemaLocation=\"");
-    out.raw(kNamespaceName);
-    out.raw(" ");
-    out.raw(kSchemaBaseUrl);
-    out.raw(kSchemaVersion);
-    out.line("/KsrL.xsd\" >");
+    out.stylesheetInstruction("KsrL.xslt");
+    out.line("");
+    out.rootStartTag("ksrl", "KsrL.xsd");
+    out.line("");
 }
 
 }  // namespace
@@ -489,7 +406,7 @@ void writeProlog(KsrLText& out) {
 std::string KsrLWriter::writeKsrL(const KsResult* result) {
     m_document = result;
     if (result == nullptr) return "";
-    KsrLText out(m_bWhiteSpace, m_bWriteBase64);
+    KsDocumentText out(m_bWhiteSpace, m_bWriteBase64);
     writeProlog(out);
     writeResultHeader(out, result->resultHeader);
     writeGeneral(out, result->general);

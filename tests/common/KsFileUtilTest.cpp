@@ -1,5 +1,6 @@
 #include "ErrorClass.h"
 #include "KsFileUtil.h"
+#include "TextCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,6 @@ namespace {
 
 std::string tempPath(const char* tag) {
     return "/tmp/ks_fileutil_" + std::to_string(getpid()) + "_" + tag;
-}
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const ErrorClass& e) {
-        return e.m_sErrorMessage;
-    }
-    return "<no error>";
 }
 
 TEST(KsFileUtil, ReadsWhatWasWrittenWithoutNulCharacters) {
@@ -52,19 +44,19 @@ TEST(KsFileUtil, LargeFileReadsWhole) {
 
 TEST(KsFileUtil, FailureMessages) {
     KsFileUtil util;
-    EXPECT_EQ(messageOf([&] { util.readFileToString("data.ksil"); }),
+    EXPECT_EQ(kstest::errorMessageOf([&] { util.readFileToString("data.ksil"); }),
               " Could not read the given file: data.ksil\n");
     // A directory opens but cannot be read.
-    EXPECT_EQ(messageOf([&] { util.readFileToString("/tmp"); }),
+    EXPECT_EQ(kstest::errorMessageOf([&] { util.readFileToString("/tmp"); }),
               " There was a problem reading the file: /tmp\n");
-    EXPECT_EQ(messageOf([&] { util.writeStringToFile("/nonexistent-dir/out.ksrl", "x"); }),
+    EXPECT_EQ(kstest::errorMessageOf([&] { util.writeStringToFile("/nonexistent-dir/out.ksrl", "x"); }),
               " There was a problem opening the file: /nonexistent-dir/out.ksrl\n");
 }
 
 TEST(KsFileUtil, WriteToFullDeviceIsAnError) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
     KsFileUtil util;
-    EXPECT_EQ(messageOf([&] { util.writeStringToFile("/dev/full", std::string(100000, 'x')); }),
+    EXPECT_EQ(kstest::errorMessageOf([&] { util.writeStringToFile("/dev/full", std::string(100000, 'x')); }),
               " There was a problem writing the file: /dev/full\n");
 }
 
@@ -78,7 +70,7 @@ TEST(ErrorClass, MessageSurvivesRethrowUnchanged) {
             throw ErrorClass(e.m_sErrorMessage);
         }
     };
-    EXPECT_EQ(messageOf(middle), text);
+    EXPECT_EQ(kstest::errorMessageOf(middle), text);
 }
 
 }  // namespace

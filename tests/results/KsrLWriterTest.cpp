@@ -3,15 +3,14 @@
 #include "KsResultKeywords.h"
 #include "KsXmlText.h"
 #include "KsrLWriter.h"
+#include "TextCheck.h"
 #include "XmlCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,21 +32,7 @@ std::string written(const KsResult& r) {
 }
 
 // The lines between the root start line and the root end line.
-std::string bodyOf(const std::string& doc) {
-    EXPECT_EQ(doc.substr(0, kProlog.size()), kProlog);
-    EXPECT_GE(doc.size(), kProlog.size() + kEnd.size());
-    if (doc.size() < kProlog.size() + kEnd.size()) return doc;
-    EXPECT_EQ(doc.substr(doc.size() - kEnd.size()), kEnd);
-    return doc.substr(kProlog.size(), doc.size() - kProlog.size() - kEnd.size());
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string bodyOf(const std::string& doc) { return kstest::documentBody(doc, kProlog, kEnd); }
 
 TEST(KsrLWriter, NullAndEmptyResults) {
     KsrLWriter writer;
@@ -541,7 +526,7 @@ void fillEverySection(KsResult& r) {
 TEST(KsrLWriter, EverySectionOfTheModel) {
     KsResult r;
     ASSERT_NO_FATAL_FAILURE(fillEverySection(r));
-    EXPECT_EQ(written(r), readFile("data/every-section.ksrl"));
+    EXPECT_EQ(written(r), kstest::readTextFile("data/every-section.ksrl"));
 }
 
 }  // namespace

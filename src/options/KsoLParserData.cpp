@@ -1,0 +1,51 @@
+#include "KsoLParserData.h"
+
+#include "ErrorClass.h"
+#include "KsoLScanner.h"
+
+#include <iostream>
+#include <string>
+
+namespace {
+
+template <class T>
+void release(std::vector<T>& array) {
+    std::vector<T>().swap(array);
+}
+
+}  // namespace
+
+void ksolReportError(KsoLParserData* parserData, KsgLParserData* ksglData, const char* message) {
+    std::cout << "empty ksol vectors in ksolerror" << std::endl;
+    if (parserData != nullptr) {
+        release(parserData->strings);
+        release(parserData->fromPaths);
+        release(parserData->toPaths);
+        release(parserData->makeCopies);
+        release(parserData->indexes);
+        release(parserData->values);
+        release(parserData->lowerBounds);
+        release(parserData->upperBounds);
+    }
+    std::cout << "empty ksgl vectors in ksolerror" << std::endl;
+    if (ksglData != nullptr) release(ksglData->el);
+    std::cout << "emptied all vectors in ksolerror" << std::endl;
+    std::cout << "error defined and assigned" << std::endl;
+
+    std::string text = "KsoL input is either not valid or well formed: ";
+    text += message;
+    text += "\nError occurred when reading: ";
+    void* scanner = parserData == nullptr ? nullptr : parserData->scanner;
+    // The content of a password never reaches a message.
+    if (scanner != nullptr && !parserData->lastTokenHidden) {
+        const char* last = ksolget_text(scanner);
+        if (last != nullptr) text += last;
+    }
+    text += "\nSee line number: ";
+    text += std::to_string(scanner == nullptr ? 0 : ksolget_lineno(scanner));
+    text += '\n';
+
+    std::cout << "error: " << text << std::endl;
+    std::cout << "throw error" << std::endl;
+    throw ErrorClass(text);
+}
