@@ -1,0 +1,379 @@
+#include "KsInstance.h"
+
+#include "ErrorClass.h"
+
+#include <string>
+
+namespace {
+
+double entryOr0(const double* array, int i) { return array != nullptr ? array[i] : 0.0; }
+
+}  // namespace
+
+// ---- the current point ----
+
+void KsInstance::ensureEvaluationReady() {
+    prepareDerivatives();
+    getJacobianSparsityPattern();
+}
+
+void KsInstance::moveToPoint(const double* x) {
+    if (x == nullptr) throw ErrorClass("the point to evaluate at is null");
+    m_vdX.resize(static_cast<std::size_t>(m_iNumberOfNonlinearVariables));
+    for (int p = 0; p < m_iNumberOfNonlinearVariables; ++p) m_vdX[p] = x[m_miNonlinearVariableIndexes[p]];
+    m_bPointSet = true;
+    m_iHighestOrderEvaluated = -1;
+    m_iHighestForwardOrder = -1;
+    m_vbObjectiveGradientsCurrent.assign(m_vbObjectiveGradientsCurrent.size(), false);
+}
+
+// A point that is known to differ from the one the results belong to, without
+// the results being made there: the next call takes its point from its x.
+void KsInstance::leavePoint() {
+    m_bPointSet = false;
+    m_iHighestOrderEvaluated = -1;
+    m_iHighestForwardOrder = -1;
+    m_vbObjectiveGradientsCurrent.assign(m_vbObjectiveGradientsCurrent.size(), false);
+}
+
+void KsInstance::recordIfNeeded() {
+    if ((!m_bADFunctionRecorded || m_bRetapeEachPoint) && !m_mapExpressionTreesMod.empty()) recordADFunction(m_vdX);
+}
+
+void KsInstance::startPointIfNeeded(const double* x, bool newX) {
+    if (!newX && m_bPointSet) return;
+    moveToPoint(x);
+    recordIfNeeded();
+}
+
+// ---- by the trees ----
+
+double KsInstance::treeFunctionValue(int idx, const double* x) {
+    const auto found = m_mapExpressionTreesMod.find(idx);
+    double value = found != m_mapExpressionTreesMod.end() ? found->second->calculateFunction(x, true) : 0.0;
+    if (idx >= 0) {
+        for (int s = m_miJacobianStarts[idx]; s < m_miJacobianStarts[idx] + m_miJacobianConstantCounts[idx]; ++s) {
+            value += x[m_miJacobianIndexes[s]] * m_mdJacobianValues[s];
+        }
+        return value + entryOr0(m_mdConstraintConstants, idx);
+    }
+    const int i = -idx - 1;
+    const SparseVector* pairs = m_objectiveCoefficients != nullptr ? m_objectiveCoefficients[i] : nullptr;
+    if (pairs != nullptr) {
+        for (int j = 0; j < pairs->number; ++j) value += x[pairs->indexes[j]] * pairs->values[j];
+    }
+    value += entryOr0(m_mdObjectiveConstants, i);
+    m_mdObjectiveFunctionValues[i] = value;
+    return value;
+}
+
+double KsInstance::calculateFunctionValue(int idx, double* x, bool newX) {
+    ensureEvaluationReady();
+    if (idx >= 0) {
+        if (idx >= getConstraintNumber()) {
+            throw ErrorClass("constraint index not valid in KsInstance::calculateFunctionValue");
+        }
+        if (!newX) return m_mdConstraintFunctionValues[idx];
+    } else {
+        if (-static_cast<long long>(idx) - 1 >= getObjectiveNumber()) {
+            throw ErrorClass("objective function index not valid in KsInstance::calculateFunctionValue");
+        }
+        if (!newX) return m_mdObjectiveFunctionValues[-idx - 1];
+    }
+    if (x == nullptr) throw ErrorClass("the point to evaluate at is null");
+    // One row at a new point leaves every stored result behind.
+    leavePoint();
+    return treeFunctionValue(idx, x);
+}
+
+double* KsInstance::calculateAllConstraintFunctionValues(double* x, bool newX) {
+    ensureEvaluationReady();
+    const int m = getConstraintNumber();
+    if (newX) moveToPoint(x);
+    m_iHighestOrderEvaluated = -1;
+    if (!newX) return m_mdConstraintFunctionValues;
+    for (int i = 0; i < m; ++i) m_mdConstraintFunctionValues[i] = treeFunctionValue(i, x);
+    return m_mdConstraintFunctionValues;
+}
+
+double* KsInstance::calculateAllObjectiveFunctionValues(double* x, bool newX) {
+    ensureEvaluationReady();
+    const int k = getObjectiveNumber();
+    if (newX) moveToPoint(x);
+    m_iHighestOrderEvaluated = -1;
+    if (!newX) return m_mdObjectiveFunctionValues;
+    for (int i = 0; i < k; ++i) treeFunctionValue(-(i + 1), x);
+    return m_mdObjectiveFunctionValues;
+}
+
+// ---- by the tape ----
+
+double* KsInstance::calculateAllConstraintFunctionValues(double* x, double* objLambda, double* conLambda, bool newX,
+                                                         int highestOrder, int numberOfObjLambda) {
+    ensureEvaluationReady();
+    if (newX || m_iHighestOrderEvaluated < highestOrder) {
+        evaluateAtPoint(x, objLambda, conLambda, newX, highestOrder, numberOfObjLambda);
+    }
+    return m_mdConstraintFunctionValues;
+}
+
+double* KsInstance::calculateAllObjectiveFunctionValues(double* x, double* objLambda, double* conLambda, bool newX,
+                                                        int highestOrder, int numberOfObjLambda) {
+    ensureEvaluationReady();
+    if (newX || m_iHighestOrderEvaluated < highestOrder) {
+        evaluateAtPoint(x, objLambda, conLambda, newX, highestOrder, numberOfObjLambda);
+    }
+    return m_mdObjectiveFunctionValues;
+}
+
+double* KsInstance::calculateObjectiveFunctionGradient(double* x, double* objLambda, double* conLambda, int objIdx,
+                                                       bool newX, int highestOrder) {
+    if (highestOrder < 1) {
+        throw ErrorClass("When calling calculateObjectiveFunctionGradient highestOrder should be 1 or 2");
+    }
+    ensureEvaluationReady();
+    const long long i = -static_cast<long long>(objIdx) - 1;
+    if (objIdx >= 0 || i >= getObjectiveNumber()) {
+        throw ErrorClass("objective function index not valid in KsInstance::calculateObjectiveFunctionGradient");
+    }
+    double* gradient = m_mmdObjectiveGradients[i];
+    if (!newX && m_bPointSet && m_vbObjectiveGradientsCurrent[static_cast<std::size_t>(i)]) return gradient;
+    // At a new point the values come first, so that what the order says was
+    // evaluated there really was.
+    if (newX || !m_bPointSet) {
+        startPointIfNeeded(x, true);
+        getZeroOrderResults(x, objLambda, conLambda);
+    }
+    const int evaluated = m_iHighestOrderEvaluated;
+    if (m_adFunction != nullptr && m_mapExpressionTreesMod.count(objIdx) != 0) {
+        if (m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
+        sweepObjectiveGradient(objIdx);
+    }
+    m_vbObjectiveGradientsCurrent[static_cast<std::size_t>(i)] = true;
+    m_iHighestOrderEvaluated = evaluated;
+    return gradient;
+}
+
+SparseJacobianMatrix* KsInstance::calculateAllConstraintFunctionGradients(double* x, double* objLambda,
+                                                                          double* conLambda, bool newX,
+                                                                          int highestOrder, int numberOfObjLambda) {
+    if (highestOrder < 1) {
+        throw ErrorClass("When calling calculateAllConstraintFunctionGradients highestOrder should be 1 or 2");
+    }
+    ensureEvaluationReady();
+    if (newX || m_iHighestOrderEvaluated < highestOrder) {
+        evaluateAtPoint(x, objLambda, conLambda, newX, highestOrder, numberOfObjLambda);
+    }
+    return m_jacobianPattern;
+}
+
+SparseHessianMatrix* KsInstance::calculateLagrangianHessian(double* x, double* objLambda, double* conLambda,
+                                                            bool newX, int highestOrder, int numberOfObjLambda) {
+    if (highestOrder != 2) throw ErrorClass("When calling calculateLagrangianHessian highestOrder should be 2");
+    ensureEvaluationReady();
+    if (newX || m_iHighestOrderEvaluated < 2 || multipliersDiffer(objLambda, conLambda, numberOfObjLambda)) {
+        evaluateAtPoint(x, objLambda, conLambda, newX, 2, numberOfObjLambda);
+    }
+    return m_lagrangianHessianPattern;
+}
+
+bool KsInstance::evaluateAtPoint(double* x, double* objLambda, double* conLambda, bool newX, int highestOrder,
+                                 int numberOfObjLambda) {
+    ensureEvaluationReady();
+    if (highestOrder < 0 || highestOrder > 2) throw ErrorClass("Derivative should be order 0, 1, or 2");
+    const bool fresh = newX || !m_bPointSet;
+    startPointIfNeeded(x, newX);
+    const int e = m_iHighestOrderEvaluated;
+    if (highestOrder == 0) {
+        if (e < 0) {
+            if (m_bUseExpressionTreeValues) {
+                calculateAllConstraintFunctionValues(x, fresh);
+                calculateAllObjectiveFunctionValues(x, fresh);
+            } else {
+                getZeroOrderResults(x, objLambda, conLambda);
+            }
+        }
+        return true;
+    }
+    if (e < 0) getZeroOrderResults(x, objLambda, conLambda);
+    if (highestOrder == 1) {
+        if (e < 1) getFirstOrderResults(x, objLambda, conLambda);
+    } else if (e < 2 || multipliersDiffer(objLambda, conLambda, numberOfObjLambda)) {
+        getSecondOrderResults(x, objLambda, conLambda, numberOfObjLambda);
+    }
+    return true;
+}
+
+bool KsInstance::getZeroOrderResults(double* x, double* objLambda, double* conLambda) {
+    (void)objLambda;
+    (void)conLambda;
+    ensureEvaluationReady();
+    startPointIfNeeded(x, false);
+    if (m_adFunction != nullptr) {
+        m_vdZeroOrderResults = forwardAD(0, m_vdX);
+    } else {
+        // No tape: the trees hold no variable, so they are constants.
+        m_vdZeroOrderResults.assign(m_mapExpressionTreesMod.size(), 0.0);
+        for (const auto& entry : m_mapExpressionTreesMod) {
+            m_vdZeroOrderResults[static_cast<std::size_t>(m_mapADFunctionRowIndex[entry.first])] =
+                entry.second->calculateFunction(x, true);
+        }
+    }
+    const int m = getConstraintNumber();
+    for (int i = 0; i < m; ++i) {
+        const auto component = m_mapADFunctionRowIndex.find(i);
+        double value = component != m_mapADFunctionRowIndex.end()
+                           ? m_vdZeroOrderResults[static_cast<std::size_t>(component->second)]
+                           : 0.0;
+        for (int s = m_miJacobianStarts[i]; s < m_miJacobianStarts[i] + m_miJacobianConstantCounts[i]; ++s) {
+            value += x[m_miJacobianIndexes[s]] * m_mdJacobianValues[s];
+        }
+        m_mdConstraintFunctionValues[i] = value + entryOr0(m_mdConstraintConstants, i);
+    }
+    const int k = getObjectiveNumber();
+    const int n = getVariableNumber();
+    for (int i = 0; i < k; ++i) {
+        const auto component = m_mapADFunctionRowIndex.find(-(i + 1));
+        double value = component != m_mapADFunctionRowIndex.end()
+                           ? m_vdZeroOrderResults[static_cast<std::size_t>(component->second)]
+                           : 0.0;
+        const double* dense = m_mmdObjectiveCoefficientsDense != nullptr ? m_mmdObjectiveCoefficientsDense[i] : nullptr;
+        if (dense != nullptr) {
+            for (int j = 0; j < n; ++j) value += dense[j] * x[j];
+        }
+        m_mdObjectiveFunctionValues[i] = value + entryOr0(m_mdObjectiveConstants, i);
+    }
+    m_iHighestOrderEvaluated = 0;
+    return true;
+}
+
+bool KsInstance::getFirstOrderResults(double* x, double* objLambda, double* conLambda) {
+    (void)objLambda;
+    (void)conLambda;
+    ensureEvaluationReady();
+    startPointIfNeeded(x, false);
+    if (m_adFunction != nullptr) {
+        if (m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
+        sweepJacobianRows();
+    }
+    m_iHighestOrderEvaluated = 1;
+    return true;
+}
+
+bool KsInstance::getSecondOrderResults(double* x, double* objLambda, double* conLambda, int numberOfObjLambda) {
+    ensureEvaluationReady();
+    getLagrangianHessianSparsityPattern();
+    if (objLambda == nullptr) {
+        throw ErrorClass(
+            "must have a multiplier for the objective function even if zero when calling getSecondOrderResults");
+    }
+    if (conLambda == nullptr) {
+        throw ErrorClass(
+            "cannot have a null vector of lagrange multipliers when calling getSecondOrderResults -- okay if  zero");
+    }
+    startPointIfNeeded(x, false);
+    m_vdLambda = lagrangeWeights(objLambda, conLambda, numberOfObjLambda);
+    if (m_adFunction != nullptr) {
+        if (m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
+        for (const auto& entry : m_mapExpressionTreesMod) {
+            if (entry.first < 0) sweepObjectiveGradient(entry.first);
+        }
+        planHessianSweeps();
+        if (!m_bHessianSweepsFillJacobian) sweepJacobianRows();
+        sweepHessianColumns();
+    }
+    m_vbObjectiveGradientsCurrent.assign(m_vbObjectiveGradientsCurrent.size(), true);
+    m_iHighestOrderEvaluated = 2;
+    return true;
+}
+
+// ---- the sweeps ----
+
+// The weight of each recorded row: its multiplier, 0 for objectives beyond
+// the multipliers given.
+std::vector<double> KsInstance::lagrangeWeights(const double* objLambda, const double* conLambda,
+                                                int numberOfObjLambda) const {
+    std::vector<double> weights;
+    weights.reserve(m_mapExpressionTreesMod.size());
+    for (const auto& entry : m_mapExpressionTreesMod) {
+        const int row = entry.first;
+        if (row >= 0) {
+            weights.push_back(conLambda[row]);
+        } else {
+            weights.push_back(-row - 1 < numberOfObjLambda ? objLambda[-row - 1] : 0.0);
+        }
+    }
+    return weights;
+}
+
+// A Hessian kept for the point is only good for the multipliers it was made with.
+bool KsInstance::multipliersDiffer(const double* objLambda, const double* conLambda, int numberOfObjLambda) const {
+    if (objLambda == nullptr || conLambda == nullptr || m_iHighestOrderEvaluated < 2) return false;
+    return lagrangeWeights(objLambda, conLambda, numberOfObjLambda) != m_vdLambda;
+}
+
+void KsInstance::sweepJacobianRows() {
+    planJacobianSweeps();
+    const KsSweepGroups& g = m_jacobianSweeps;
+    if (!m_bJacobianByForwardSweeps) {
+        for (const auto& entry : m_mapExpressionTreesMod) {
+            const int r = entry.first;
+            if (r < 0) continue;
+            const int treeSlots = m_miJacobianStarts[r + 1] - m_miJacobianStarts[r] - m_miJacobianConstantCounts[r];
+            if (static_cast<int>(entry.second->collectVariableIndexes()->size()) != treeSlots) {
+                throw ErrorClass("number of partials not consistent");
+            }
+        }
+    }
+    std::vector<double>& seeds = m_bJacobianByForwardSweeps ? m_vdZeroDomainVector : m_vdZeroRangeVector;
+    for (int group = 0; group < g.groupCount(); ++group) {
+        if (g.readStarts[group + 1] == g.readStarts[group]) continue;
+        for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k]] = 1.0;
+        m_vdFirstOrderResults = m_bJacobianByForwardSweeps ? forwardAD(1, seeds) : reverseAD(1, seeds);
+        for (int k = g.readStarts[group]; k < g.readStarts[group + 1]; ++k) {
+            m_mdJacobianValues[g.targets[k]] = m_vdFirstOrderResults[static_cast<std::size_t>(g.sources[k])];
+        }
+        for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k]] = 0.0;
+    }
+}
+
+// The objective's dense linear coefficients plus the tree's gradient.
+void KsInstance::sweepObjectiveGradient(int objectiveRow) {
+    const int i = -objectiveRow - 1;
+    const std::size_t component = static_cast<std::size_t>(m_mapADFunctionRowIndex.at(objectiveRow));
+    m_vdZeroRangeVector[component] = 1.0;
+    m_vdFirstOrderResults = reverseAD(1, m_vdZeroRangeVector);
+    m_vdZeroRangeVector[component] = 0.0;
+    double* gradient = m_mmdObjectiveGradients[i];
+    const double* dense = m_mmdObjectiveCoefficientsDense != nullptr ? m_mmdObjectiveCoefficientsDense[i] : nullptr;
+    for (int p = 0; p < m_iNumberOfNonlinearVariables; ++p) {
+        const int v = m_miNonlinearVariableIndexes[p];
+        gradient[v] = (dense != nullptr ? dense[v] : 0.0) + m_vdFirstOrderResults[static_cast<std::size_t>(p)];
+    }
+    m_vbObjectiveGradientsCurrent[static_cast<std::size_t>(i)] = true;
+}
+
+// Each group's direction is the sum of its columns' unit vectors; every entry
+// read from its product belongs to one column of the group.
+void KsInstance::sweepHessianColumns() {
+    const KsSweepGroups& h = m_hessianSweeps;
+    const KsSweepGroups& jac = m_hessianJacobianReads;
+    double* hessian = m_lagrangianHessianPattern->hessValues;
+    for (int group = 0; group < h.groupCount(); ++group) {
+        const bool readsHessian = h.readStarts[group + 1] > h.readStarts[group];
+        const bool readsJacobian = jac.readStarts[group + 1] > jac.readStarts[group];
+        if (!readsHessian && !readsJacobian) continue;
+        for (int k = h.seedStarts[group]; k < h.seedStarts[group + 1]; ++k) m_vdZeroDomainVector[h.seeds[k]] = 1.0;
+        m_vdFirstOrderResults = forwardAD(1, m_vdZeroDomainVector);
+        for (int k = jac.readStarts[group]; k < jac.readStarts[group + 1]; ++k) {
+            m_mdJacobianValues[jac.targets[k]] = m_vdFirstOrderResults[static_cast<std::size_t>(jac.sources[k])];
+        }
+        if (readsHessian) {
+            m_vdSecondOrderWeights = reverseAD(2, m_vdLambda);
+            for (int k = h.readStarts[group]; k < h.readStarts[group + 1]; ++k) {
+                hessian[h.targets[k]] = m_vdSecondOrderWeights[2 * static_cast<std::size_t>(h.sources[k]) + 1];
+            }
+        }
+        for (int k = h.seedStarts[group]; k < h.seedStarts[group + 1]; ++k) m_vdZeroDomainVector[h.seeds[k]] = 0.0;
+    }
+}
