@@ -1,6 +1,7 @@
 #include "CentralDifference.h"
 #include "ErrorMessage.h"
 #include "KsInstance.h"
+#include "KsTreeEdits.h"
 #include "NonlinearBuilders.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,246 @@ TEST(KsInstanceEvaluation, SweepsByGroups) {
             static_cast<std::size_t>(m), static_cast<std::size_t>(n), jacobianEntries(*instance->m_jacobianPattern, m));
         EXPECT_TRUE(kstest::allNear(moved, kstest::centralJacobian(rows, v), 1e-7));
     }
+}
+
+// ---- caching and the evaluated order ----
+
+// f = x0 x1 + 2 x0 + 5 and g = exp(x0) + x1^2 + 3 x1, the linear term on x1
+// moving into g's tree.
+ModelSpec smallModel() {
+    return {2, {{{0, 2.0}}}, {5.0}, 1, {}, {{0, 1, 3.0}}, true, {},
+            {{-1, op<KsnLNodeTimes>({x(0), x(1)})},
+             {0, op<KsnLNodePlus>({op<KsnLNodeExp>({x(0)}), op<KsnLNodeSquare>({x(1)})})}}};
+}
+
+double fOf(const Point& v) { return v[0] * v[1] + 2 * v[0] + 5; }
+double gOf(const Point& v) { return std::exp(v[0]) + v[1] * v[1] + 3 * v[1]; }
+Point gradientOf(const Point& v) { return {v[1] + 2, v[0]}; }
+Point jacobianOf(const Point& v) { return {std::exp(v[0]), 2 * v[1] + 3}; }
+// Entries (0,0), (0,1), (1,1) of sigma f + lambda g.
+Point hessianOf(const Point& v, double sigma, double lambda) {
+    return {lambda * std::exp(v[0]), sigma, 2 * lambda};
+}
+
+Point arrayOf(const double* a, int n) { return Point(a, a + n); }
+
+struct CachingCase {
+    const char* name;
+    ModelSpec spec;
+    std::function<void(KsInstance&)> run;
+};
+
+TEST(KsInstanceEvaluation, CachingAndTheEvaluatedOrder) {
+    Point a = {1.0, 3.0};
+    Point b = {-0.5, 2.0};
+    double* xa = a.data();
+    double* xb = b.data();
+    double one[] = {1.0};
+    double two[] = {2.0};
+    double half[] = {0.5};
+    const auto near = [](const Point& actual, const Point& expected) {
+        return kstest::allNear(actual, expected, 1e-12);
+    };
+    const std::vector<CachingCase> cases = {
+        {"without newX the values of the last point come back, with no new sweep", smallModel(),
+         [&](KsInstance& i) {
+             double* values = i.calculateAllConstraintFunctionValues(xa, nullptr, nullptr, true, 0);
+             const int forward = i.m_iHighestForwardOrder;
+             EXPECT_EQ(i.calculateAllConstraintFunctionValues(xb, nullptr, nullptr, false, 0), values);
+             EXPECT_TRUE(near(arrayOf(values, 1), {gOf(a)}));
+             EXPECT_EQ(i.m_iHighestOrderEvaluated, 0);
+             EXPECT_EQ(i.m_iHighestForwardOrder, forward);
+         }},
+        {"gradient at the same point after second order", smallModel(),
+         [&](KsInstance& i) {
+             i.calculateLagrangianHessian(xa, one, one, true, 2);
+             EXPECT_TRUE(near(arrayOf(i.calculateObjectiveFunctionGradient(xb, nullptr, nullptr, -1, false, 1), 2),
+                              {5.0, 1.0}));
+             EXPECT_EQ(i.m_iHighestOrderEvaluated, 2);
+         }},
+        {"gradient at a new point, then values at that point without newX", smallModel(),
+         [&](KsInstance& i) {
+             i.calculateAllConstraintFunctionValues(xa, nullptr, nullptr, true, 0);
+             EXPECT_TRUE(near(arrayOf(i.calculateObjectiveFunctionGradient(xb, nullptr, nullptr, -1, true, 1), 2),
+                              gradientOf(b)));
+             EXPECT_EQ(i.m_iHighestOrderEvaluated, 0);
+             EXPECT_TRUE(near(arrayOf(i.calculateAllConstraintFunctionValues(xb, nullptr, nullptr, false, 0), 1),
+                              {gOf(b)}));
+             EXPECT_TRUE(near(arrayOf(i.calculateAllObjectiveFunctionValues(xb, false), 1), {fOf(b)}));
+         }},
+        {"gradient without newX after the Jacobian at a new point", smallModel(),
+         [&](KsInstance& i) {
+             i.calculateObjectiveFunctionGradient(xa, nullptr, nullptr, -1, true, 1);
+             i.calculateAllConstraintFunctionGradients(xb, nullptr, nullptr, true, 1);
+             EXPECT_TRUE(near(arrayOf(i.calculateObjectiveFunctionGradient(xb, nullptr, nullptr, -1, false, 1), 2),
+                              gradientOf(b)));
+         }},
+        {"tree evaluation resets the order", smallModel(),
+         [&](KsInstance& i) {
+             i.calculateLagrangianHessian(xa, one, one, true, 2);
+             i.calculateAllConstraintFunctionValues(xa, false);
+             EXPECT_EQ(i.m_iHighestOrderEvaluated, -1);
+             SparseJacobianMatrix* j = i.calculateAllConstraintFunctionGradients(xa, nullptr, nullptr, false, 1);
+             EXPECT_EQ(i.m_iHighestOrderEvaluated, 1);
+             EXPECT_TRUE(near(arrayOf(j->values, 2), jacobianOf(a)));
+         }},
+        {"each Hessian evaluation writes the entries afresh", smallModel(),
+         [&](KsInstance& i) {
+             i.calculateLagrangianHessian(xa, one, one, true, 2);
+             SparseHessianMatrix* h = i.calculateLagrangianHessian(xb, one, one, true, 2);
+             EXPECT_TRUE(near(arrayOf(h->hessValues, 3), hessianOf(b, 1, 1)));
+         }},
+        {"new multipliers at the same point", smallModel(),
+         [&](KsInstance& i) {
+             i.calculateLagrangianHessian(xa, one, one, true, 2);
+             SparseHessianMatrix* h = i.calculateLagrangianHessian(xa, two, half, false, 2);
+             EXPECT_TRUE(near(arrayOf(h->hessValues, 3), hessianOf(a, 2, 0.5)));
+         }},
+        {"one row at a new point leaves the stored results behind", smallModel(),
+         [&](KsInstance& i) {
+             i.calculateAllConstraintFunctionGradients(xa, nullptr, nullptr, true, 1);
+             EXPECT_DOUBLE_EQ(i.calculateFunctionValue(0, xb, true), gOf(b));
+             EXPECT_TRUE(near(arrayOf(i.calculateAllConstraintFunctionValues(xb, nullptr, nullptr, false, 0), 1),
+                              {gOf(b)}));
+             SparseJacobianMatrix* j = i.calculateAllConstraintFunctionGradients(xb, nullptr, nullptr, false, 1);
+             EXPECT_TRUE(near(arrayOf(j->values, 2), jacobianOf(b)));
+         }},
+        {"tree and tape values agree", smallModel(),
+         [&](KsInstance& i) {
+             for (bool trees : {false, true}) {
+                 i.m_bUseExpressionTreeValues = trees;
+                 EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xa, nullptr, nullptr, true, 0)[0], 10.0);
+                 EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xb, true)[0], fOf(b));
+                 EXPECT_DOUBLE_EQ(i.calculateFunctionValue(-1, xa, true), 10.0);
+                 EXPECT_TRUE(near(arrayOf(i.calculateObjectiveFunctionGradient(xa, nullptr, nullptr, -1, false, 1), 2),
+                                  {5.0, 1.0}));
+             }
+         }},
+        {"linear problem: linear part plus constant, Jacobian of coefficients, no Hessian",
+         {2, {{{0, 3.0}}}, {1.0}, 1, {-4.0}, {{0, 0, 2.0}, {0, 1, -1.0}}, true, {}, {}},
+         [&](KsInstance& i) {
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xa, nullptr, nullptr, true, 0)[0], 4.0);
+             EXPECT_DOUBLE_EQ(i.calculateAllConstraintFunctionValues(xa, nullptr, nullptr, false, 0)[0], -5.0);
+             SparseJacobianMatrix* j = i.calculateAllConstraintFunctionGradients(xa, nullptr, nullptr, false, 1);
+             EXPECT_EQ(arrayOf(j->values, 2), (Point{2.0, -1.0}));
+             EXPECT_EQ(arrayOf(i.calculateObjectiveFunctionGradient(xa, nullptr, nullptr, -1, false, 1), 2),
+                       (Point{3.0, 0.0}));
+             EXPECT_EQ(i.calculateLagrangianHessian(xa, one, one, false, 2), nullptr);
+         }},
+        {"an objective coefficient given twice counts once, by trees and by tape",
+         {2, {{{0, 1.0}, {0, 2.0}}}, {}, 0, {}, {}, true, {}, {}},
+         [&](KsInstance& i) {
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xa, true)[0], 2.0);
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xa, nullptr, nullptr, true, 0)[0], 2.0);
+         }},
+        {"trees without variables: values from the trees, no tape",
+         {2, {{{1, 4.0}}}, {}, 2, {}, {{0, 0, 2.0}, {1, 1, 1.0}}, true, {},
+          {{-1, num(5)}, {0, op<KsnLNodePlus>({leaf<KsnLNodePI>(), num(1)})}}},
+         [&](KsInstance& i) {
+             for (bool trees : {false, true}) {
+                 i.m_bUseExpressionTreeValues = trees;
+                 EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xa, nullptr, nullptr, true, 0)[0], 17.0);
+                 EXPECT_TRUE(near(arrayOf(i.calculateAllConstraintFunctionValues(xa, nullptr, nullptr, false, 0), 2),
+                                  {M_PI + 1 + 2, 3.0}));
+             }
+             SparseJacobianMatrix* j = i.calculateAllConstraintFunctionGradients(xb, nullptr, nullptr, true, 1);
+             EXPECT_EQ(arrayOf(j->values, 2), (Point{2.0, 1.0}));
+             EXPECT_EQ(arrayOf(i.calculateObjectiveFunctionGradient(xb, nullptr, nullptr, -1, false, 1), 2),
+                       (Point{0.0, 4.0}));
+             EXPECT_EQ(i.calculateLagrangianHessian(xb, one, two, false, 2), nullptr);
+             EXPECT_FALSE(i.m_bADFunctionRecorded);
+             EXPECT_EQ(i.m_adFunction, nullptr);
+         }},
+    };
+    for (const CachingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<KsInstance> instance = buildInstance(c.spec);
+        c.run(*instance);
+    }
+}
+
+// Only as many objectives as multipliers were given weigh in the Hessian;
+// the rest weigh 0 rather than whatever lies beyond the array.
+TEST(KsInstanceEvaluation, ObjectivesBeyondTheMultipliersWeighZero) {
+    // f1 = x0^2 (tree), f2 = x0 x1 (a quadratic term alone); one linear constraint.
+    std::unique_ptr<KsInstance> instance = buildInstance(
+        {2, {{}, {}}, {}, 1, {}, {{0, 1, 1.0}}, true, {{-2, 0, 1, 1.0}}, {{-1, op<KsnLNodeSquare>({x(0)})}}});
+    Point v = {0.5, 0.25};
+    double objLambda[] = {2.0, 3.0};
+    double conLambda[] = {7.0};
+    SparseHessianMatrix* h = instance->calculateLagrangianHessian(v.data(), objLambda, conLambda, true, 2);
+    ASSERT_EQ(h->hessDimension, 2);
+    EXPECT_EQ(arrayOf(h->hessValues, 2), (Point{4.0, 0.0}));
+    instance->calculateLagrangianHessian(v.data(), objLambda, conLambda, false, 2, 2);
+    EXPECT_EQ(arrayOf(h->hessValues, 2), (Point{4.0, 3.0}));
+}
+
+struct EvaluationFailure {
+    const char* name;
+    std::function<void(KsInstance&)> action;
+    std::string message;
+};
+
+TEST(KsInstanceEvaluation, Errors) {
+    Point a = {1.0, 3.0, 0.0};
+    double* at = a.data();
+    double one[] = {1.0};
+    const std::vector<EvaluationFailure> cases = {
+        {"constraint index beyond the constraints", [&](KsInstance& i) { i.calculateFunctionValue(1, at, true); },
+         "constraint index not valid in KsInstance::calculateFunctionValue"},
+        {"objective index beyond the objectives", [&](KsInstance& i) { i.calculateFunctionValue(-2, at, true); },
+         "objective function index not valid in KsInstance::calculateFunctionValue"},
+        {"order 3", [&](KsInstance& i) { i.evaluateAtPoint(at, one, one, true, 3); },
+         "Derivative should be order 0, 1, or 2"},
+        {"order -1", [&](KsInstance& i) { i.evaluateAtPoint(at, one, one, true, -1); },
+         "Derivative should be order 0, 1, or 2"},
+        {"gradient of order 0",
+         [&](KsInstance& i) { i.calculateObjectiveFunctionGradient(at, nullptr, nullptr, -1, true, 0); },
+         "When calling calculateObjectiveFunctionGradient highestOrder should be 1 or 2"},
+        {"gradient of a constraint row",
+         [&](KsInstance& i) { i.calculateObjectiveFunctionGradient(at, nullptr, nullptr, 0, true, 1); },
+         "objective function index not valid in KsInstance::calculateObjectiveFunctionGradient"},
+        {"gradient of an objective beyond the objectives",
+         [&](KsInstance& i) { i.calculateObjectiveFunctionGradient(at, nullptr, nullptr, -2, true, 1); },
+         "objective function index not valid in KsInstance::calculateObjectiveFunctionGradient"},
+        {"Jacobian of order 0",
+         [&](KsInstance& i) { i.calculateAllConstraintFunctionGradients(at, nullptr, nullptr, true, 0); },
+         "When calling calculateAllConstraintFunctionGradients highestOrder should be 1 or 2"},
+        {"Hessian of order 1", [&](KsInstance& i) { i.calculateLagrangianHessian(at, one, one, true, 1); },
+         "When calling calculateLagrangianHessian highestOrder should be 2"},
+        {"Hessian without objective multipliers",
+         [&](KsInstance& i) { i.calculateLagrangianHessian(at, nullptr, one, true, 2); },
+         "must have a multiplier for the objective function even if zero when calling getSecondOrderResults"},
+        {"Hessian without constraint multipliers",
+         [&](KsInstance& i) { i.calculateLagrangianHessian(at, one, nullptr, true, 2); },
+         "cannot have a null vector of lagrange multipliers when calling getSecondOrderResults -- okay if  zero"},
+        {"no point", [&](KsInstance& i) { i.calculateAllConstraintFunctionValues(nullptr, nullptr, nullptr, true, 0); },
+         "the point to evaluate at is null"},
+        {"a tree changed after its slots were laid out",
+         [&](KsInstance& i) {
+             i.calculateAllConstraintFunctionValues(at, nullptr, nullptr, true, 0);
+             KsExpressionTree* tree = i.getNonlinearExpressionTree(0);
+             tree->m_rootNode = kstree::plusOf(tree->m_rootNode, nodetest::variable(2));
+             tree->m_bVariableIndexesBuilt = false;
+             i.calculateAllConstraintFunctionGradients(at, nullptr, nullptr, false, 1);
+         },
+         "number of partials not consistent"},
+    };
+    for (const EvaluationFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One objective and one constraint row, x0 x1: the Jacobian sweeps in reverse.
+        std::unique_ptr<KsInstance> instance = buildInstance(
+            {3, {{}}, {}, 1, {}, {}, true, {}, {{-1, x(0)}, {0, op<KsnLNodeTimes>({x(0), x(1)})}}});
+        EXPECT_EQ(errorMessageOf([&] { c.action(*instance); }), c.message);
+    }
+
+    // A node without a tape rule fails the first tape evaluation with its own message.
+    std::unique_ptr<KsInstance> withMin =
+        buildInstance({2, {}, {}, 1, {}, {}, true, {}, {{0, op<KsnLNodeMin>({x(0), x(1)})}}});
+    EXPECT_EQ(errorMessageOf([&] { withMin->calculateAllConstraintFunctionValues(at, nullptr, nullptr, true, 0); }),
+              "Min operator not supported by current Algorithmic Differentiation implementation");
+    // The trees still evaluate it.
+    EXPECT_DOUBLE_EQ(withMin->calculateAllConstraintFunctionValues(at, true)[0], 1.0);
 }
 
 }  // namespace
