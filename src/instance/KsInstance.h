@@ -8,6 +8,7 @@
 #include "KsSweepGroups.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,10 @@ private:
     void sweepJacobianRows();
     void sweepObjectiveGradient(int objectiveRow);
     void sweepHessianColumns();
+    void storeObjectiveValues(const std::vector<double>& treeValues, const double* x);
+    void evaluateObjectivesOnly(const double* x);
+    ksad::ADFun& constraintTapeAtPoint();
+    bool objectivesAloneSuffice() const;
 
     // m_vdX holds the point the stored results belong to (or will, as they are made).
     bool m_bPointSet = false;
@@ -318,6 +323,25 @@ private:
     KsSweepGroups m_hessianJacobianReads;
     // Per objective: its gradient belongs to the current point.
     std::vector<bool> m_vbObjectiveGradientsCurrent;
+    // The range component of each row's tree, -1 for a row without one.
+    std::vector<int> m_viConstraintComponent;
+    std::vector<int> m_viObjectiveComponent;
+    // The tree and the row of each range component.
+    std::vector<KsExpressionTree*> m_vComponentTrees;
+    std::vector<int> m_viComponentRows;
+    // The objective rows and the constraint rows each alone, recorded beside
+    // the whole tape when it holds both, so that values, gradients and the
+    // Jacobian sweep only the operations of their own rows. The objective
+    // tape's components are the whole tape's first ones, the constraint
+    // tape's the rest. The whole tape serves the Hessian.
+    std::unique_ptr<ksad::ADFun> m_objectiveTape;
+    std::unique_ptr<ksad::ADFun> m_constraintTape;
+    bool m_bObjectiveTapeAtPoint = false;
+    bool m_bConstraintTapeAtPoint = false;
+    int m_iConstraintComponentOffset = 0;
+    std::vector<double> m_vdConstraintRangeVector;
+    // The objective values stored belong to the current point.
+    bool m_bObjectiveValuesCurrent = false;
 };
 
 #endif

@@ -31,20 +31,42 @@ bool KsInstance::recordADFunction(const std::vector<double>& vdX) {
         throw ErrorClass("recordADFunction(): the point must have " + std::to_string(n) +
                          " values, one per nonlinear variable");
     }
-    std::vector<ksad::ADDouble> independents(vdX.begin(), vdX.end());
-    ksad::Independent(independents);
-    try {
+    // Objective rows come first in row order, so the objective tape is the
+    // whole tape's first components.
+    const std::size_t objectiveRows = static_cast<std::size_t>(std::count_if(
+        m_viComponentRows.begin(), m_viComponentRows.end(), [](int row) { return row < 0; }));
+    const bool separateObjectives = objectiveRows > 0 && objectiveRows < m_vComponentTrees.size();
+    // Components [first, last) of the whole tape, recorded alone.
+    auto recordRows = [&](std::size_t first, std::size_t last) {
+        std::vector<ksad::ADDouble> independents(vdX.begin(), vdX.end());
+        ksad::Independent(independents);
         std::vector<ksad::ADDouble> rows;
-        rows.reserve(m_mapExpressionTreesMod.size());
-        for (const auto& entry : m_mapExpressionTreesMod) {
-            rows.push_back(entry.second->m_rootNode->buildADTape(m_mapNonlinearVariablePositions, independents));
-            m_mapADFunctionRowIndex.emplace(entry.first, static_cast<int>(m_mapADFunctionRowIndex.size()));
+        rows.reserve(last - first);
+        for (std::size_t c = first; c < last; ++c) {
+            rows.push_back(m_vComponentTrees[c]->m_rootNode->buildADTape(m_mapNonlinearVariablePositions, independents));
         }
-        m_adFunction = new ksad::ADFun(independents, rows);
+        return std::make_unique<ksad::ADFun>(independents, rows);
+    };
+    std::unique_ptr<ksad::ADFun> whole;
+    std::unique_ptr<ksad::ADFun> objectives;
+    std::unique_ptr<ksad::ADFun> constraints;
+    try {
+        whole = recordRows(0, m_vComponentTrees.size());
+        if (separateObjectives) {
+            objectives = recordRows(0, objectiveRows);
+            constraints = recordRows(objectiveRows, m_vComponentTrees.size());
+        }
     } catch (...) {
         ksad::AbortRecording();
         throw;
     }
+    m_objectiveTape = std::move(objectives);
+    m_constraintTape = std::move(constraints);
+    m_bObjectiveTapeAtPoint = false;
+    m_bConstraintTapeAtPoint = false;
+    m_iConstraintComponentOffset = separateObjectives ? static_cast<int>(objectiveRows) : 0;
+    m_vdConstraintRangeVector.assign(m_constraintTape != nullptr ? m_constraintTape->Range() : 0u, 0.0);
+    m_adFunction = whole.release();
     m_iHighestForwardOrder = -1;
     m_bADFunctionRecorded = true;
     return true;

@@ -24,6 +24,9 @@ void KsInstance::moveToPoint(const double* x) {
     m_bPointSet = true;
     m_iHighestOrderEvaluated = -1;
     m_iHighestForwardOrder = -1;
+    m_bObjectiveTapeAtPoint = false;
+    m_bConstraintTapeAtPoint = false;
+    m_bObjectiveValuesCurrent = false;
     m_vbObjectiveGradientsCurrent.assign(m_vbObjectiveGradientsCurrent.size(), false);
 }
 
@@ -33,6 +36,9 @@ void KsInstance::leavePoint() {
     m_bPointSet = false;
     m_iHighestOrderEvaluated = -1;
     m_iHighestForwardOrder = -1;
+    m_bObjectiveTapeAtPoint = false;
+    m_bConstraintTapeAtPoint = false;
+    m_bObjectiveValuesCurrent = false;
     m_vbObjectiveGradientsCurrent.assign(m_vbObjectiveGradientsCurrent.size(), false);
 }
 
@@ -49,8 +55,10 @@ void KsInstance::startPointIfNeeded(const double* x, bool newX) {
 // ---- by the trees ----
 
 double KsInstance::treeFunctionValue(int idx, const double* x) {
-    const auto found = m_mapExpressionTreesMod.find(idx);
-    double value = found != m_mapExpressionTreesMod.end() ? found->second->calculateFunction(x, true) : 0.0;
+    const int component = idx >= 0 ? m_viConstraintComponent[static_cast<std::size_t>(idx)]
+                                    : m_viObjectiveComponent[static_cast<std::size_t>(-idx - 1)];
+    double value =
+        component >= 0 ? m_vComponentTrees[static_cast<std::size_t>(component)]->calculateFunction(x, true) : 0.0;
     if (idx >= 0) {
         for (int s = m_miJacobianStarts[idx]; s < m_miJacobianStarts[idx] + m_miJacobianConstantCounts[idx]; ++s) {
             value += x[m_miJacobianIndexes[s]] * m_mdJacobianValues[s];
@@ -103,6 +111,7 @@ double* KsInstance::calculateAllObjectiveFunctionValues(double* x, bool newX) {
     m_iHighestOrderEvaluated = -1;
     if (!newX) return m_mdObjectiveFunctionValues;
     for (int i = 0; i < k; ++i) treeFunctionValue(-(i + 1), x);
+    m_bObjectiveValuesCurrent = true;
     return m_mdObjectiveFunctionValues;
 }
 
@@ -120,9 +129,14 @@ double* KsInstance::calculateAllConstraintFunctionValues(double* x, double* objL
 double* KsInstance::calculateAllObjectiveFunctionValues(double* x, double* objLambda, double* conLambda, bool newX,
                                                         int highestOrder, int numberOfObjLambda) {
     ensureEvaluationReady();
-    if (newX || m_iHighestOrderEvaluated < highestOrder) {
-        evaluateAtPoint(x, objLambda, conLambda, newX, highestOrder, numberOfObjLambda);
+    const bool valuesKept = m_bPointSet && highestOrder == 0 && m_bObjectiveValuesCurrent;
+    if (!newX && (m_iHighestOrderEvaluated >= highestOrder || valuesKept)) return m_mdObjectiveFunctionValues;
+    if (highestOrder == 0 && objectivesAloneSuffice()) {
+        startPointIfNeeded(x, newX);
+        evaluateObjectivesOnly(x);
+        return m_mdObjectiveFunctionValues;
     }
+    evaluateAtPoint(x, objLambda, conLambda, newX, highestOrder, numberOfObjLambda);
     return m_mdObjectiveFunctionValues;
 }
 
@@ -138,15 +152,18 @@ double* KsInstance::calculateObjectiveFunctionGradient(double* x, double* objLam
     }
     double* gradient = m_mmdObjectiveGradients[i];
     if (!newX && m_bPointSet && m_vbObjectiveGradientsCurrent[static_cast<std::size_t>(i)]) return gradient;
-    // At a new point the values come first, so that what the order says was
-    // evaluated there really was.
+    // At a new point the values come first, so that the values kept are the
+    // point's and what the order says was evaluated there really was.
     if (newX || !m_bPointSet) {
         startPointIfNeeded(x, true);
-        getZeroOrderResults(x, objLambda, conLambda);
+        if (objectivesAloneSuffice()) {
+            evaluateObjectivesOnly(x);
+        } else {
+            getZeroOrderResults(x, objLambda, conLambda);
+        }
     }
     const int evaluated = m_iHighestOrderEvaluated;
-    if (m_adFunction != nullptr && m_mapExpressionTreesMod.count(objIdx) != 0) {
-        if (m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
+    if (m_adFunction != nullptr && m_viObjectiveComponent[static_cast<std::size_t>(i)] >= 0) {
         sweepObjectiveGradient(objIdx);
     }
     m_vbObjectiveGradientsCurrent[static_cast<std::size_t>(i)] = true;
@@ -209,53 +226,73 @@ bool KsInstance::getZeroOrderResults(double* x, double* objLambda, double* conLa
     (void)conLambda;
     ensureEvaluationReady();
     startPointIfNeeded(x, false);
-    if (m_adFunction != nullptr) {
+    if (m_constraintTape != nullptr) {
+        // The rows' own tapes give the same values; the whole tape is swept
+        // at this point only when the Hessian needs it.
+        m_vdZeroOrderResults = m_objectiveTape->Forward(0, m_vdX);
+        m_bObjectiveTapeAtPoint = true;
+        const std::vector<double> constraintValues = m_constraintTape->Forward(0, m_vdX);
+        m_bConstraintTapeAtPoint = true;
+        m_vdZeroOrderResults.insert(m_vdZeroOrderResults.end(), constraintValues.begin(), constraintValues.end());
+    } else if (m_adFunction != nullptr) {
         m_vdZeroOrderResults = forwardAD(0, m_vdX);
     } else {
         // No tape: the trees hold no variable, so they are constants.
-        m_vdZeroOrderResults.assign(m_mapExpressionTreesMod.size(), 0.0);
-        for (const auto& entry : m_mapExpressionTreesMod) {
-            m_vdZeroOrderResults[static_cast<std::size_t>(m_mapADFunctionRowIndex[entry.first])] =
-                entry.second->calculateFunction(x, true);
+        m_vdZeroOrderResults.resize(m_vComponentTrees.size());
+        for (std::size_t c = 0; c < m_vComponentTrees.size(); ++c) {
+            m_vdZeroOrderResults[c] = m_vComponentTrees[c]->calculateFunction(x, true);
         }
     }
+    auto treeValue = [this](int component) {
+        return component >= 0 ? m_vdZeroOrderResults[static_cast<std::size_t>(component)] : 0.0;
+    };
     const int m = getConstraintNumber();
     for (int i = 0; i < m; ++i) {
-        const auto component = m_mapADFunctionRowIndex.find(i);
-        double value = component != m_mapADFunctionRowIndex.end()
-                           ? m_vdZeroOrderResults[static_cast<std::size_t>(component->second)]
-                           : 0.0;
+        double value = treeValue(m_viConstraintComponent[static_cast<std::size_t>(i)]);
         for (int s = m_miJacobianStarts[i]; s < m_miJacobianStarts[i] + m_miJacobianConstantCounts[i]; ++s) {
             value += x[m_miJacobianIndexes[s]] * m_mdJacobianValues[s];
         }
         m_mdConstraintFunctionValues[i] = value + entryOr0(m_mdConstraintConstants, i);
     }
+    storeObjectiveValues(m_vdZeroOrderResults, x);
+    m_iHighestOrderEvaluated = 0;
+    return true;
+}
+
+// Each objective: its tree's value among the components given, its dense
+// linear part and its constant.
+void KsInstance::storeObjectiveValues(const std::vector<double>& treeValues, const double* x) {
     const int k = getObjectiveNumber();
     const int n = getVariableNumber();
     for (int i = 0; i < k; ++i) {
-        const auto component = m_mapADFunctionRowIndex.find(-(i + 1));
-        double value = component != m_mapADFunctionRowIndex.end()
-                           ? m_vdZeroOrderResults[static_cast<std::size_t>(component->second)]
-                           : 0.0;
+        const int component = m_viObjectiveComponent[static_cast<std::size_t>(i)];
+        double value = component >= 0 ? treeValues[static_cast<std::size_t>(component)] : 0.0;
         const double* dense = m_mmdObjectiveCoefficientsDense != nullptr ? m_mmdObjectiveCoefficientsDense[i] : nullptr;
         if (dense != nullptr) {
             for (int j = 0; j < n; ++j) value += dense[j] * x[j];
         }
         m_mdObjectiveFunctionValues[i] = value + entryOr0(m_mdObjectiveConstants, i);
     }
-    m_iHighestOrderEvaluated = 0;
-    return true;
+    m_bObjectiveValuesCurrent = true;
 }
+
+// The objective values alone, from the objective tape: a caller that wants
+// only them does not pay for the constraint rows, whose values wait until
+// they are asked for (the order stays below 0).
+void KsInstance::evaluateObjectivesOnly(const double* x) {
+    const std::vector<double> treeValues = m_objectiveTape->Forward(0, m_vdX);
+    m_bObjectiveTapeAtPoint = true;
+    storeObjectiveValues(treeValues, x);
+}
+
+bool KsInstance::objectivesAloneSuffice() const { return m_objectiveTape != nullptr && !m_bUseExpressionTreeValues; }
 
 bool KsInstance::getFirstOrderResults(double* x, double* objLambda, double* conLambda) {
     (void)objLambda;
     (void)conLambda;
     ensureEvaluationReady();
     startPointIfNeeded(x, false);
-    if (m_adFunction != nullptr) {
-        if (m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
-        sweepJacobianRows();
-    }
+    if (m_adFunction != nullptr) sweepJacobianRows();
     m_iHighestOrderEvaluated = 1;
     return true;
 }
@@ -275,8 +312,8 @@ bool KsInstance::getSecondOrderResults(double* x, double* objLambda, double* con
     m_vdLambda = lagrangeWeights(objLambda, conLambda, numberOfObjLambda);
     if (m_adFunction != nullptr) {
         if (m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
-        for (const auto& entry : m_mapExpressionTreesMod) {
-            if (entry.first < 0) sweepObjectiveGradient(entry.first);
+        for (int row : m_viComponentRows) {
+            if (row < 0) sweepObjectiveGradient(row);
         }
         planHessianSweeps();
         if (!m_bHessianSweepsFillJacobian) sweepJacobianRows();
@@ -294,9 +331,8 @@ bool KsInstance::getSecondOrderResults(double* x, double* objLambda, double* con
 std::vector<double> KsInstance::lagrangeWeights(const double* objLambda, const double* conLambda,
                                                 int numberOfObjLambda) const {
     std::vector<double> weights;
-    weights.reserve(m_mapExpressionTreesMod.size());
-    for (const auto& entry : m_mapExpressionTreesMod) {
-        const int row = entry.first;
+    weights.reserve(m_viComponentRows.size());
+    for (int row : m_viComponentRows) {
         if (row >= 0) {
             weights.push_back(conLambda[row]);
         } else {
@@ -316,34 +352,67 @@ void KsInstance::sweepJacobianRows() {
     planJacobianSweeps();
     const KsSweepGroups& g = m_jacobianSweeps;
     if (!m_bJacobianByForwardSweeps) {
-        for (const auto& entry : m_mapExpressionTreesMod) {
-            const int r = entry.first;
+        for (std::size_t c = 0; c < m_viComponentRows.size(); ++c) {
+            const int r = m_viComponentRows[c];
             if (r < 0) continue;
             const int treeSlots = m_miJacobianStarts[r + 1] - m_miJacobianStarts[r] - m_miJacobianConstantCounts[r];
-            if (static_cast<int>(entry.second->collectVariableIndexes()->size()) != treeSlots) {
+            KsExpressionTree* tree = m_vComponentTrees[c];
+            const std::map<int, int>* variables = tree->m_bVariableIndexesBuilt && tree->m_mapVariableIndexes != nullptr
+                                                      ? tree->m_mapVariableIndexes
+                                                      : tree->collectVariableIndexes();
+            if (static_cast<int>(variables->size()) != treeSlots) {
                 throw ErrorClass("number of partials not consistent");
             }
         }
     }
-    std::vector<double>& seeds = m_bJacobianByForwardSweeps ? m_vdZeroDomainVector : m_vdZeroRangeVector;
+    // On the constraint tape the components are those of the whole tape less the objectives.
+    ksad::ADFun* rows = m_constraintTape != nullptr ? &constraintTapeAtPoint() : nullptr;
+    if (rows == nullptr && m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
+    const int offset = rows != nullptr ? m_iConstraintComponentOffset : 0;
+    const int seedOffset = m_bJacobianByForwardSweeps ? 0 : offset;
+    const int sourceOffset = m_bJacobianByForwardSweeps ? offset : 0;
+    std::vector<double>& seeds = m_bJacobianByForwardSweeps ? m_vdZeroDomainVector
+                                 : rows != nullptr          ? m_vdConstraintRangeVector
+                                                            : m_vdZeroRangeVector;
     for (int group = 0; group < g.groupCount(); ++group) {
         if (g.readStarts[group + 1] == g.readStarts[group]) continue;
-        for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k]] = 1.0;
-        m_vdFirstOrderResults = m_bJacobianByForwardSweeps ? forwardAD(1, seeds) : reverseAD(1, seeds);
-        for (int k = g.readStarts[group]; k < g.readStarts[group + 1]; ++k) {
-            m_mdJacobianValues[g.targets[k]] = m_vdFirstOrderResults[static_cast<std::size_t>(g.sources[k])];
+        for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k] - seedOffset] = 1.0;
+        if (rows != nullptr) {
+            m_vdFirstOrderResults = m_bJacobianByForwardSweeps ? rows->Forward(1, seeds) : rows->Reverse(1, seeds);
+        } else {
+            m_vdFirstOrderResults = m_bJacobianByForwardSweeps ? forwardAD(1, seeds) : reverseAD(1, seeds);
         }
-        for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k]] = 0.0;
+        for (int k = g.readStarts[group]; k < g.readStarts[group + 1]; ++k) {
+            m_mdJacobianValues[g.targets[k]] =
+                m_vdFirstOrderResults[static_cast<std::size_t>(g.sources[k] - sourceOffset)];
+        }
+        for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k] - seedOffset] = 0.0;
     }
+}
+
+ksad::ADFun& KsInstance::constraintTapeAtPoint() {
+    if (!m_bConstraintTapeAtPoint) m_constraintTape->Forward(0, m_vdX);
+    m_bConstraintTapeAtPoint = true;
+    return *m_constraintTape;
 }
 
 // The objective's dense linear coefficients plus the tree's gradient.
 void KsInstance::sweepObjectiveGradient(int objectiveRow) {
     const int i = -objectiveRow - 1;
-    const std::size_t component = static_cast<std::size_t>(m_mapADFunctionRowIndex.at(objectiveRow));
-    m_vdZeroRangeVector[component] = 1.0;
-    m_vdFirstOrderResults = reverseAD(1, m_vdZeroRangeVector);
-    m_vdZeroRangeVector[component] = 0.0;
+    const std::size_t component = static_cast<std::size_t>(m_viObjectiveComponent[static_cast<std::size_t>(i)]);
+    if (m_objectiveTape != nullptr) {
+        if (!m_bObjectiveTapeAtPoint) m_objectiveTape->Forward(0, m_vdX);
+        m_bObjectiveTapeAtPoint = true;
+        std::vector<double> weights(m_objectiveTape->Range(), 0.0);
+        weights[component] = 1.0;
+        m_vdFirstOrderResults = m_objectiveTape->Reverse(1, weights);
+        m_iHighestOrderEvaluated = 1;
+    } else {
+        if (m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
+        m_vdZeroRangeVector[component] = 1.0;
+        m_vdFirstOrderResults = reverseAD(1, m_vdZeroRangeVector);
+        m_vdZeroRangeVector[component] = 0.0;
+    }
     double* gradient = m_mmdObjectiveGradients[i];
     const double* dense = m_mmdObjectiveCoefficientsDense != nullptr ? m_mmdObjectiveCoefficientsDense[i] : nullptr;
     for (int p = 0; p < m_iNumberOfNonlinearVariables; ++p) {

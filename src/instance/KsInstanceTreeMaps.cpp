@@ -199,14 +199,26 @@ bool KsInstance::prepareDerivatives() {
     initializeNonlinearStructures();
     allocateObjectiveGradients();
     numberNonlinearVariables();
+    const int m = getConstraintNumber();
+    const int k = getObjectiveNumber();
+    m_viConstraintComponent.assign(static_cast<std::size_t>(std::max(m, 0)), -1);
+    m_viObjectiveComponent.assign(static_cast<std::size_t>(std::max(k, 0)), -1);
     int component = 0;
     for (const auto& entry : m_mapExpressionTreesMod) {
+        const int row = entry.first;
         if (entry.second->m_bRetapeEachPoint) m_bRetapeEachPoint = true;
-        m_mapADFunctionRowIndex.emplace(entry.first, component++);
+        m_mapADFunctionRowIndex.emplace(row, component);
+        if (row >= 0) {
+            m_viConstraintComponent[static_cast<std::size_t>(row)] = component;
+        } else {
+            m_viObjectiveComponent[static_cast<std::size_t>(-row - 1)] = component;
+        }
+        m_vComponentTrees.push_back(entry.second);
+        m_viComponentRows.push_back(row);
+        ++component;
     }
     m_vdZeroDomainVector.assign(static_cast<std::size_t>(m_iNumberOfNonlinearVariables), 0.0);
     m_vdZeroRangeVector.assign(m_mapExpressionTreesMod.size(), 0.0);
-    const int k = getObjectiveNumber();
     m_vbObjectiveGradientsCurrent.assign(static_cast<std::size_t>(std::max(k, 0)), false);
     m_bDerivativesPrepared = true;
     return true;
