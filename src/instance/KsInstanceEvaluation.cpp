@@ -19,19 +19,14 @@ void KsInstance::ensureEvaluationReady() {
 
 void KsInstance::moveToPoint(const double* x) {
     if (x == nullptr) throw ErrorClass("the point to evaluate at is null");
+    leavePoint();
     m_vdX.resize(static_cast<std::size_t>(m_iNumberOfNonlinearVariables));
     for (int p = 0; p < m_iNumberOfNonlinearVariables; ++p) m_vdX[p] = x[m_miNonlinearVariableIndexes[p]];
     m_bPointSet = true;
-    m_iHighestOrderEvaluated = -1;
-    m_iHighestForwardOrder = -1;
-    m_bObjectiveTapeAtPoint = false;
-    m_bConstraintTapeAtPoint = false;
-    m_bObjectiveValuesCurrent = false;
-    m_vbObjectiveGradientsCurrent.assign(m_vbObjectiveGradientsCurrent.size(), false);
 }
 
-// A point that is known to differ from the one the results belong to, without
-// the results being made there: the next call takes its point from its x.
+// Nothing stored belongs to the point any more; until a point is set again
+// the next call takes its point from its x.
 void KsInstance::leavePoint() {
     m_bPointSet = false;
     m_iHighestOrderEvaluated = -1;
@@ -221,9 +216,7 @@ bool KsInstance::evaluateAtPoint(double* x, double* objLambda, double* conLambda
     return true;
 }
 
-bool KsInstance::getZeroOrderResults(double* x, double* objLambda, double* conLambda) {
-    (void)objLambda;
-    (void)conLambda;
+bool KsInstance::getZeroOrderResults(double* x, double* /*objLambda*/, double* /*conLambda*/) {
     ensureEvaluationReady();
     startPointIfNeeded(x, false);
     if (m_constraintTape != nullptr) {
@@ -287,9 +280,7 @@ void KsInstance::evaluateObjectivesOnly(const double* x) {
 
 bool KsInstance::objectivesAloneSuffice() const { return m_objectiveTape != nullptr && !m_bUseExpressionTreeValues; }
 
-bool KsInstance::getFirstOrderResults(double* x, double* objLambda, double* conLambda) {
-    (void)objLambda;
-    (void)conLambda;
+bool KsInstance::getFirstOrderResults(double* x, double* /*objLambda*/, double* /*conLambda*/) {
     ensureEvaluationReady();
     startPointIfNeeded(x, false);
     if (m_adFunction != nullptr) sweepJacobianRows();
