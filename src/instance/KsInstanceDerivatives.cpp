@@ -336,6 +336,18 @@ void KsInstance::planJacobianSweeps() {
     // The fewer sweeps; with no two columns or rows sharing a sweep this is
     // forward exactly when there are fewer nonlinear variables than rows.
     m_bJacobianByForwardSweeps = columnGroups < rowGroups;
+    if (!m_bJacobianByForwardSweeps) {
+        // Once, when the sweeps are laid out: the tape is recorded once and the
+        // sweeps read only these slots, so a tree changed later changes nothing they give.
+        for (std::size_t c = 0; c < m_viComponentRows.size(); ++c) {
+            const int r = m_viComponentRows[c];
+            if (r < 0) continue;
+            const int treeSlots = m_miJacobianStarts[r + 1] - m_miJacobianStarts[r] - m_miJacobianConstantCounts[r];
+            if (static_cast<int>(m_vComponentTrees[c]->collectVariableIndexes()->size()) != treeSlots) {
+                throw ErrorClass("number of partials not consistent");
+            }
+        }
+    }
     if (m_bJacobianByForwardSweeps) {
         m_jacobianSweeps = groupByColour(columnColour, columnGroups, columnReads(t, columnColour));
     } else {

@@ -342,20 +342,6 @@ bool KsInstance::multipliersDiffer(const double* objLambda, const double* conLam
 void KsInstance::sweepJacobianRows() {
     planJacobianSweeps();
     const KsSweepGroups& g = m_jacobianSweeps;
-    if (!m_bJacobianByForwardSweeps) {
-        for (std::size_t c = 0; c < m_viComponentRows.size(); ++c) {
-            const int r = m_viComponentRows[c];
-            if (r < 0) continue;
-            const int treeSlots = m_miJacobianStarts[r + 1] - m_miJacobianStarts[r] - m_miJacobianConstantCounts[r];
-            KsExpressionTree* tree = m_vComponentTrees[c];
-            const std::map<int, int>* variables = tree->m_bVariableIndexesBuilt && tree->m_mapVariableIndexes != nullptr
-                                                      ? tree->m_mapVariableIndexes
-                                                      : tree->collectVariableIndexes();
-            if (static_cast<int>(variables->size()) != treeSlots) {
-                throw ErrorClass("number of partials not consistent");
-            }
-        }
-    }
     // On the constraint tape the components are those of the whole tape less the objectives.
     ksad::ADFun* rows = m_constraintTape != nullptr ? &constraintTapeAtPoint() : nullptr;
     if (rows == nullptr && m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
