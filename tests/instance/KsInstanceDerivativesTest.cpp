@@ -24,7 +24,7 @@ using Entries = std::vector<std::pair<int, int>>;
 
 struct PatternCase {
     const char* name;
-    ModelSpec spec;
+    TestModel model;
     std::vector<int> starts;
     std::vector<int> constantCounts;
     std::vector<int> indexes;
@@ -34,7 +34,7 @@ struct PatternCase {
     Entries hessian;  // (row, column) in the pattern's order
 };
 
-ModelSpec partExample(bool byColumns) {
+TestModel movedLinearTerm(bool byColumns) {
     // c0 = 3 x0 + x0 x1, c1 = 2 x1
     return {2, {}, {}, 2, {}, {{0, 0, 3.0}, {1, 1, 2.0}}, byColumns, {}, {{0, op<KsnLNodeTimes>({x(0), x(1)})}}};
 }
@@ -44,9 +44,9 @@ ModelSpec partExample(bool byColumns) {
 // and the Hessian pattern of the sum of all rows.
 TEST(KsInstancePatterns, JacobianAndHessianStructure) {
     const std::vector<PatternCase> cases = {
-        {"linear term on a tree variable moves into the tree (by columns)", partExample(true), {0, 2, 3}, {0, 1},
+        {"linear term on a tree variable moves into the tree (by columns)", movedLinearTerm(true), {0, 2, 3}, {0, 1},
          {0, 1, 1}, {0, 0, 2}, {{0, "plus(times(x0,x1),3*x0)"}}, true, {{0, 1}}},
-        {"linear term on a tree variable moves into the tree (by rows)", partExample(false), {0, 2, 3}, {0, 1},
+        {"linear term on a tree variable moves into the tree (by rows)", movedLinearTerm(false), {0, 2, 3}, {0, 1},
          {0, 1, 1}, {0, 0, 2}, {{0, "plus(times(x0,x1),3*x0)"}}, true, {{0, 1}}},
         {"zero coefficient on a tree variable is neither a slot nor moved",
          {2, {}, {}, 1, {}, {{0, 0, 0.0}}, true, {}, {{0, op<KsnLNodeTimes>({x(0), x(1)})}}}, {0, 2}, {0}, {0, 1},
@@ -71,7 +71,7 @@ TEST(KsInstancePatterns, JacobianAndHessianStructure) {
     };
     for (const PatternCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<KsInstance> instance = buildInstance(c.spec);
+        std::unique_ptr<KsInstance> instance = buildInstance(c.model);
         SparseJacobianMatrix* jacobian = instance->getJacobianSparsityPattern();
         ASSERT_NE(jacobian, nullptr);
         const int m = instance->getConstraintNumber();
@@ -96,7 +96,7 @@ TEST(KsInstancePatterns, JacobianAndHessianStructure) {
 
 // The Hessian pattern asked for first prepares the instance itself.
 TEST(KsInstancePatterns, HessianPatternBeforePreparation) {
-    std::unique_ptr<KsInstance> instance = buildInstance(partExample(true));
+    std::unique_ptr<KsInstance> instance = buildInstance(movedLinearTerm(true));
     SparseHessianMatrix* hessian = instance->getLagrangianHessianSparsityPattern();
     ASSERT_NE(hessian, nullptr);
     EXPECT_EQ(hessian->hessDimension, 1);
@@ -107,9 +107,9 @@ TEST(KsInstancePatterns, HessianPatternBeforePreparation) {
 // The tape holds one component per modified tree, in row order, each the
 // tree alone: constants and constant slots stay off it.
 TEST(KsInstancePatterns, TapeHoldsTheTreesOnly) {
-    const ModelSpec spec{3, {{{2, 7.0}}}, {100.0}, 2, {50.0, 60.0}, {{1, 0, 2.0}, {1, 2, 4.0}}, true,
+    const TestModel model{3, {{{2, 7.0}}}, {100.0}, 2, {50.0, 60.0}, {{1, 0, 2.0}, {1, 2, 4.0}}, true,
                          {{-1, 1, 1, 1.0}}, {{1, op<KsnLNodeExp>({x(0)})}, {-1, x(2)}}};
-    std::unique_ptr<KsInstance> instance = buildInstance(spec);
+    std::unique_ptr<KsInstance> instance = buildInstance(model);
     ASSERT_TRUE(instance->recordADFunction({0.0, 2.0, 3.0}));
     EXPECT_EQ(instance->m_mapADFunctionRowIndex, (std::map<int, int>{{-1, 0}, {1, 1}}));
     ksad::ADFun* recorded = instance->m_adFunction;
@@ -128,13 +128,13 @@ TEST(KsInstancePatterns, TapeHoldsTheTreesOnly) {
 
 struct TapeFailure {
     const char* name;
-    ModelSpec spec;
+    TestModel model;
     std::function<void(KsInstance&)> action;
     std::string message;
 };
 
 TEST(KsInstancePatterns, TapeAndPatternErrors) {
-    const ModelSpec product = partExample(true);
+    const TestModel product = movedLinearTerm(true);
     const std::vector<TapeFailure> cases = {
         {"reverse of order 0", product, [](KsInstance& i) { i.forwardAD(0, {1, 1}); i.reverseAD(0, {1}); },
          "reverseAD must have p >= 1"},
@@ -158,7 +158,7 @@ TEST(KsInstancePatterns, TapeAndPatternErrors) {
              i.getJacobianSparsityPattern();
          },
          "An error occurred in getSpareJacobianFromRowMajor"},
-        {"column routine on coefficients stored by rows", partExample(false),
+        {"column routine on coefficients stored by rows", movedLinearTerm(false),
          [](KsInstance& i) {
              i.processLinearConstraintCoefficients();
              i.m_bColumnMajor = true;
@@ -168,7 +168,7 @@ TEST(KsInstancePatterns, TapeAndPatternErrors) {
     };
     for (const TapeFailure& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<KsInstance> instance = buildInstance(c.spec);
+        std::unique_ptr<KsInstance> instance = buildInstance(c.model);
         EXPECT_EQ(errorMessageOf([&] { c.action(*instance); }), c.message);
         // A failed recording is not kept: asking again fails the same way.
         if (!instance->m_bADFunctionRecorded) {
@@ -180,12 +180,12 @@ TEST(KsInstancePatterns, TapeAndPatternErrors) {
 
 // Only coefficients stored the other way make an orientation routine refuse.
 TEST(KsInstancePatterns, OrientationRoutines) {
-    std::unique_ptr<KsInstance> byColumns = buildInstance(partExample(true));
+    std::unique_ptr<KsInstance> byColumns = buildInstance(movedLinearTerm(true));
     EXPECT_FALSE(byColumns->getSpareJacobianFromRowMajor());
     EXPECT_EQ(byColumns->m_miJacobianStarts, nullptr);
     EXPECT_TRUE(byColumns->getSpareJacobianFromColumnMajor());
 
-    std::unique_ptr<KsInstance> byRows = buildInstance(partExample(false));
+    std::unique_ptr<KsInstance> byRows = buildInstance(movedLinearTerm(false));
     EXPECT_FALSE(byRows->getSpareJacobianFromColumnMajor());
     EXPECT_TRUE(byRows->getSpareJacobianFromRowMajor());
 

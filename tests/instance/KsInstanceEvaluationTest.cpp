@@ -30,8 +30,8 @@ double erfOfNodes(double c) { return std::tanh(c * (1.128409090909091 + 0.101136
 // two nl elements for one row. With fewRows the rows c2, c4, c5 and c7 keep
 // only their linear terms, which leaves at least as many nonlinear variables
 // as trees.
-ModelSpec harnessSpec(bool fewRows) {
-    ModelSpec s;
+TestModel harnessModel(bool fewRows) {
+    TestModel s;
     s.variables = 7;
     s.objectives = {{{0, 2.0}, {5, 1.5}}, {}};
     s.objectiveConstants = {4.0, -1.0};
@@ -162,7 +162,7 @@ Point harnessPoint(std::mt19937& random) {
 TEST(KsInstanceEvaluation, HarnessAgainstCentralDifferences) {
     for (bool fewRows : {false, true}) {
         SCOPED_TRACE(fewRows ? "N >= R" : "N < R");
-        std::unique_ptr<KsInstance> instance = buildInstance(harnessSpec(fewRows));
+        std::unique_ptr<KsInstance> instance = buildInstance(harnessModel(fewRows));
         instance->prepareDerivatives();
         const int n = instance->m_iNumberOfNonlinearVariables;
         const int trees = static_cast<int>(instance->getAllNonlinearExpressionTreesMod().size());
@@ -207,16 +207,16 @@ TEST(KsInstanceEvaluation, HarnessAgainstCentralDifferences) {
 
 struct SweepCase {
     const char* name;
-    ModelSpec spec;
+    TestModel model;
     int jacobianSweeps;
     bool byForwardSweeps;
     int hessianSweeps;
     bool hessianFillsJacobian;
 };
 
-ModelSpec chainOf(int n) {
+TestModel chainOf(int n) {
     // Objective: sum of exp(x_i) x_{i+1}; constraints x_i x_{i+1}.
-    ModelSpec s;
+    TestModel s;
     s.variables = n;
     s.objectives = {{}};
     s.constraints = n - 1;
@@ -227,22 +227,22 @@ ModelSpec chainOf(int n) {
     return s;
 }
 
-ModelSpec rowsOfTwoVariables() {
-    ModelSpec s{2, {}, {}, 5, {}, {}, true, {}, {}};
+TestModel rowsOfTwoVariables() {
+    TestModel s{2, {}, {}, 5, {}, {}, true, {}, {}};
     for (int i = 0; i < 5; ++i) {
         s.nl.push_back({i, op<KsnLNodeTimes>({op<KsnLNodeSin>({x(0, 1.0 + i)}), x(1)})});
     }
     return s;
 }
 
-ModelSpec rowsOfFiveVariables() {
+TestModel rowsOfFiveVariables() {
     return {5, {}, {}, 2, {}, {}, true, {},
             {{0, op<KsnLNodeProduct>({x(0), x(1), x(2), x(3), x(4)})},
              {1, op<KsnLNodeSum>({op<KsnLNodeExp>({x(0)}), op<KsnLNodeExp>({x(1)}), op<KsnLNodeExp>({x(2)}),
                                   op<KsnLNodeExp>({x(3)}), op<KsnLNodeExp>({x(4)})})}}};
 }
 
-ModelSpec denseRowSeparableHessian() {
+TestModel denseRowSeparableHessian() {
     return {4, {}, {}, 1, {}, {}, true, {},
             {{0, op<KsnLNodeSum>({op<KsnLNodeExp>({x(0)}), op<KsnLNodeExp>({x(1)}), op<KsnLNodeExp>({x(2)}),
                                   op<KsnLNodeExp>({x(3)})})}}};
@@ -260,7 +260,7 @@ TEST(KsInstanceEvaluation, SweepsByGroups) {
     };
     for (const SweepCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<KsInstance> instance = buildInstance(c.spec);
+        std::unique_ptr<KsInstance> instance = buildInstance(c.model);
         const int n = instance->getVariableNumber();
         const int m = instance->getConstraintNumber();
         Point v(static_cast<std::size_t>(n));
@@ -287,7 +287,7 @@ TEST(KsInstanceEvaluation, SweepsByGroups) {
             return g;
         };
         auto lagrangian = [&](const Point& p) {
-            double sum = c.spec.objectives.empty()
+            double sum = c.model.objectives.empty()
                              ? 0.0
                              : objLambda[0] * instance->getNonlinearExpressionTree(-1)->m_rootNode->calculateFunction(p.data());
             const std::vector<double> g = rows(p);
@@ -315,7 +315,7 @@ TEST(KsInstanceEvaluation, SweepsByGroups) {
 
 // f = x0 x1 + 2 x0 + 5 and g = exp(x0) + x1^2 + 3 x1, the linear term on x1
 // moving into g's tree.
-ModelSpec smallModel() {
+TestModel smallModel() {
     return {2, {{{0, 2.0}}}, {5.0}, 1, {}, {{0, 1, 3.0}}, true, {},
             {{-1, op<KsnLNodeTimes>({x(0), x(1)})},
              {0, op<KsnLNodePlus>({op<KsnLNodeExp>({x(0)}), op<KsnLNodeSquare>({x(1)})})}}};
@@ -334,7 +334,7 @@ Point arrayOf(const double* a, int n) { return Point(a, a + n); }
 
 struct CachingCase {
     const char* name;
-    ModelSpec spec;
+    TestModel model;
     std::function<void(KsInstance&)> run;
 };
 
@@ -463,7 +463,7 @@ TEST(KsInstanceEvaluation, CachingAndTheEvaluatedOrder) {
     };
     for (const CachingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<KsInstance> instance = buildInstance(c.spec);
+        std::unique_ptr<KsInstance> instance = buildInstance(c.model);
         c.run(*instance);
     }
 }

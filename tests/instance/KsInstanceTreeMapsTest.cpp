@@ -16,7 +16,7 @@ using kstest::errorMessageOf;
 
 struct TreeMapCase {
     const char* name;
-    ModelSpec spec;
+    TestModel model;
     std::map<int, std::string> plain;
     std::map<int, std::string> modified;
     int objectiveRows;
@@ -53,7 +53,7 @@ TEST(KsInstanceTreeMaps, MapsAndNumbering) {
     };
     for (const TreeMapCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<KsInstance> instance = buildInstance(c.spec);
+        std::unique_ptr<KsInstance> instance = buildInstance(c.model);
         ASSERT_TRUE(instance->prepareDerivatives());
         EXPECT_EQ(shapesOf(instance->getAllNonlinearExpressionTrees()), c.plain);
         EXPECT_EQ(shapesOf(instance->getAllNonlinearExpressionTreesMod()), c.modified);
@@ -82,8 +82,8 @@ TEST(KsInstanceTreeMaps, MapsAndNumbering) {
 // Before any linear term moves into a tree the objective gradients are the
 // dense linear coefficients.
 TEST(KsInstanceTreeMaps, ObjectiveGradientsStartAsLinearCoefficients) {
-    ModelSpec spec{3, {{{2, 4.0}, {0, -1.0}}, {}}, {}, 0, {}, {}, true, {}, {{-2, op<KsnLNodeSin>({x(1)})}}};
-    std::unique_ptr<KsInstance> instance = buildInstance(spec);
+    TestModel model{3, {{{2, 4.0}, {0, -1.0}}, {}}, {}, 0, {}, {}, true, {}, {{-2, op<KsnLNodeSin>({x(1)})}}};
+    std::unique_ptr<KsInstance> instance = buildInstance(model);
     instance->prepareDerivatives();
     ASSERT_NE(instance->m_mmdObjectiveGradients, nullptr);
     EXPECT_EQ(std::vector<double>(instance->m_mmdObjectiveGradients[0], instance->m_mmdObjectiveGradients[0] + 3),
@@ -117,7 +117,7 @@ TEST(KsInstanceTreeMaps, JoinedTreeIsIndexedAgain) {
 // node and array once (the sanitizer build checks it); only a plain map that
 // was never copied is announced, row by row.
 TEST(KsInstanceTreeMaps, DestructionAfterEachStep) {
-    const ModelSpec spec{3, {{{0, 1.0}}}, {}, 2, {}, {{0, 0, 2.0}, {1, 2, 1.0}}, true, {{1, 0, 1, 3.0}},
+    const TestModel model{3, {{{0, 1.0}}}, {}, 2, {}, {{0, 0, 2.0}, {1, 2, 1.0}}, true, {{1, 0, 1, 3.0}},
                          {{0, op<KsnLNodeExp>({x(0)})}, {0, x(1)}, {-1, op<KsnLNodeTimes>({x(1), x(2)})}}};
     double x0[] = {0.5, 1.5, -1.0};
     double objLambda[] = {1.0};
@@ -136,7 +136,7 @@ TEST(KsInstanceTreeMaps, DestructionAfterEachStep) {
     };
     for (const auto& [name, step] : steps) {
         SCOPED_TRACE(name);
-        std::unique_ptr<KsInstance> instance = buildInstance(spec);
+        std::unique_ptr<KsInstance> instance = buildInstance(model);
         step(*instance);
         ::testing::internal::CaptureStdout();
         instance.reset();

@@ -34,7 +34,7 @@ struct QuadraticEntry {
     double coef;
 };
 
-struct ModelSpec {
+struct TestModel {
     int variables = 0;
     // Per objective its linear pairs; objectives are "min" with weight 1.
     std::vector<std::vector<std::pair<int, double>>> objectives;
@@ -74,11 +74,11 @@ inline void setNonlinearExpressions(KsInstance& instance, const std::vector<std:
     }
 }
 
-inline void setLinearMatrix(KsInstance& instance, const ModelSpec& spec) {
-    if (spec.linear.empty()) return;
-    const int majors = spec.byColumns ? spec.variables : spec.constraints;
-    std::vector<LinearEntry> entries = spec.linear;
-    auto majorOf = [&](const LinearEntry& e) { return spec.byColumns ? e.column : e.row; };
+inline void setLinearMatrix(KsInstance& instance, const TestModel& model) {
+    if (model.linear.empty()) return;
+    const int majors = model.byColumns ? model.variables : model.constraints;
+    std::vector<LinearEntry> entries = model.linear;
+    auto majorOf = [&](const LinearEntry& e) { return model.byColumns ? e.column : e.row; };
     std::stable_sort(entries.begin(), entries.end(),
                      [&](const LinearEntry& a, const LinearEntry& b) { return majorOf(a) < majorOf(b); });
     std::vector<int> starts(static_cast<std::size_t>(majors) + 1, 0);
@@ -86,32 +86,32 @@ inline void setLinearMatrix(KsInstance& instance, const ModelSpec& spec) {
     std::vector<double> values;
     for (const LinearEntry& e : entries) {
         ++starts[static_cast<std::size_t>(majorOf(e)) + 1];
-        indexes.push_back(spec.byColumns ? e.row : e.column);
+        indexes.push_back(model.byColumns ? e.row : e.column);
         values.push_back(e.value);
     }
     for (int k = 0; k < majors; ++k) starts[k + 1] += starts[k];
     const int nz = static_cast<int>(values.size());
-    instance.setLinearConstraintCoefficients(nz, spec.byColumns, instancetest::newArray(values), 0, nz - 1,
+    instance.setLinearConstraintCoefficients(nz, model.byColumns, instancetest::newArray(values), 0, nz - 1,
                                              instancetest::newArray(indexes), 0, nz - 1,
                                              instancetest::newArray(starts), 0, majors);
 }
 
-inline std::unique_ptr<KsInstance> buildInstance(const ModelSpec& spec) {
+inline std::unique_ptr<KsInstance> buildInstance(const TestModel& model) {
     auto instance = std::make_unique<KsInstance>();
-    instance->setVariableNumber(spec.variables);
-    for (int j = 0; j < spec.variables; ++j) instance->addVariable(j, "x" + std::to_string(j), -DBL_MAX, DBL_MAX, 'C');
-    instance->setObjectiveNumber(static_cast<int>(spec.objectives.size()));
-    for (std::size_t i = 0; i < spec.objectives.size(); ++i) {
-        instance->addObjective(-static_cast<int>(i) - 1, "", "min", entryOr0(spec.objectiveConstants, i), 1.0,
-                               instancetest::pairs(spec.objectives[i]).get());
+    instance->setVariableNumber(model.variables);
+    for (int j = 0; j < model.variables; ++j) instance->addVariable(j, "x" + std::to_string(j), -DBL_MAX, DBL_MAX, 'C');
+    instance->setObjectiveNumber(static_cast<int>(model.objectives.size()));
+    for (std::size_t i = 0; i < model.objectives.size(); ++i) {
+        instance->addObjective(-static_cast<int>(i) - 1, "", "min", entryOr0(model.objectiveConstants, i), 1.0,
+                               instancetest::pairs(model.objectives[i]).get());
     }
-    instance->setConstraintNumber(spec.constraints);
-    for (int i = 0; i < spec.constraints; ++i) {
-        instance->addConstraint(i, "", -DBL_MAX, DBL_MAX, entryOr0(spec.constraintConstants, static_cast<std::size_t>(i)));
+    instance->setConstraintNumber(model.constraints);
+    for (int i = 0; i < model.constraints; ++i) {
+        instance->addConstraint(i, "", -DBL_MAX, DBL_MAX, entryOr0(model.constraintConstants, static_cast<std::size_t>(i)));
     }
-    setLinearMatrix(*instance, spec);
-    if (!spec.quadratic.empty()) setQuadraticTerms(*instance, spec.quadratic);
-    if (!spec.nl.empty()) setNonlinearExpressions(*instance, spec.nl);
+    setLinearMatrix(*instance, model);
+    if (!model.quadratic.empty()) setQuadraticTerms(*instance, model.quadratic);
+    if (!model.nl.empty()) setNonlinearExpressions(*instance, model.nl);
     return instance;
 }
 
