@@ -368,9 +368,17 @@ void ADFun::forwardOne(const std::vector<double>& dx) {
     m_haveTangents = true;
 }
 
+// The adjoint arrays are all 0 between reverse sweeps: a sweep clears each
+// operation's slot as it passes it, and the independent, spare and parameter
+// slots at its end, so no sweep has to clear the whole array first.
+void ADFun::clearAdjointEnds(std::vector<double>& adjoint) const {
+    std::fill(adjoint.begin(), adjoint.begin() + static_cast<std::ptrdiff_t>(m_domain), 0.0);
+    std::fill(adjoint.begin() + m_sink, adjoint.end(), 0.0);
+}
+
 std::vector<double> ADFun::reverseOne(const std::vector<double>& w) {
     if (!m_haveFirstPartials) computeFirstPartials();
-    m_adjoint.assign(slotCount(), 0.0);
+    if (m_adjoint.size() != slotCount()) m_adjoint.assign(slotCount(), 0.0);
     double* bar = m_adjoint.data();
     for (std::size_t i = 0; i < w.size(); ++i) {
         if (m_rangeIndex[i] >= 0) bar[m_rangeIndex[i]] += w[i];
@@ -382,18 +390,21 @@ std::vector<double> ADFun::reverseOne(const std::vector<double>& w) {
         const double zb = bar[n + k];
         // Skipping a zero adjoint keeps 0 * inf from turning an unused branch into NaN.
         if (zb == 0.0) continue;
+        bar[n + k] = 0.0;
         bar[arg[2 * k]] += zb * d[2 * k];
         bar[arg[2 * k + 1]] += zb * d[2 * k + 1];
     }
-    return std::vector<double>(m_adjoint.begin(), m_adjoint.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<double> out(m_adjoint.begin(), m_adjoint.begin() + static_cast<std::ptrdiff_t>(n));
+    clearAdjointEnds(m_adjoint);
+    return out;
 }
 
 // Forward over reverse: the adjoints and their derivatives along the last
 // Forward(1) direction, swept together.
 std::vector<double> ADFun::reverseTwo(const std::vector<double>& w) {
     if (!m_haveSecondPartials) computeSecondPartials();
-    m_adjoint.assign(slotCount(), 0.0);
-    m_adjointTangent.assign(slotCount(), 0.0);
+    if (m_adjoint.size() != slotCount()) m_adjoint.assign(slotCount(), 0.0);
+    if (m_adjointTangent.size() != slotCount()) m_adjointTangent.assign(slotCount(), 0.0);
     double* bar = m_adjoint.data();
     double* barDot = m_adjointTangent.data();
     for (std::size_t i = 0; i < w.size(); ++i) {
@@ -408,6 +419,8 @@ std::vector<double> ADFun::reverseTwo(const std::vector<double>& w) {
         const double zb = bar[n + k];
         const double zd = barDot[n + k];
         if (zb == 0.0 && zd == 0.0) continue;
+        bar[n + k] = 0.0;
+        barDot[n + k] = 0.0;
         const std::int32_t a = arg[2 * k];
         const std::int32_t b = arg[2 * k + 1];
         const double* h = s + 3 * k;
@@ -423,6 +436,8 @@ std::vector<double> ADFun::reverseTwo(const std::vector<double>& w) {
         out[2 * j] = bar[j];
         out[2 * j + 1] = barDot[j];
     }
+    clearAdjointEnds(m_adjoint);
+    clearAdjointEnds(m_adjointTangent);
     return out;
 }
 

@@ -54,6 +54,7 @@ private:
     void forwardOne(const std::vector<double>& dx);
     std::vector<double> reverseOne(const std::vector<double>& w);
     std::vector<double> reverseTwo(const std::vector<double>& w);
+    void clearAdjointEnds(std::vector<double>& adjoint) const;
     void computeFirstPartials();
     void computeSecondPartials();
     std::vector<double> rangeOf(const std::vector<double>& perVariable, bool withParameters) const;

@@ -5,8 +5,10 @@
 #include "KsExpressionTree.h"
 #include "KsGeneral.h"
 #include "KsInstanceSections.h"
+#include "KsSweepGroups.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,93 @@ public:
     // whose variables are variables of the instance, and whose nodes have the
     // children their operators need; otherwise ErrorClass naming the element.
     bool checkNonlinearExpressions();
+
+    // ---- expression-tree maps: row -> tree, objectives (negative rows) first ----
+    // The trees as read, one per row (several nl elements of a row joined
+    // under plus nodes); built on the first call.
+    std::map<int, KsExpressionTree*> getAllNonlinearExpressionTrees();
+    // Null when the row has no tree.
+    KsExpressionTree* getNonlinearExpressionTree(int rowIdx);
+    // The row's nodes, children before their parent; they stay the tree's.
+    std::vector<KsnLNode*> getNonlinearExpressionTreeInPostfix(int rowIdx);
+    // The map that receives the quadratic and the moved linear terms; from
+    // here on it owns every tree.
+    bool copyExpressionTreesForModification();
+    bool mergeQuadraticTermsIntoTrees();
+    // Variable index -> position among the variables of any modified tree,
+    // positions in increasing variable index.
+    std::map<int, int> getNonlinearVariablePositions();
+    bool initializeNonlinearStructures();
+    std::map<int, KsExpressionTree*> getAllNonlinearExpressionTreesMod();
+    // The rows of the modified map in increasing order, and their number.
+    int* getNonlinearExpressionTreeModIndexes();
+    int getNumberOfNonlinearExpressionTreeModIndexes();
+    bool allocateObjectiveGradients();
+    // Everything the derivative evaluation needs, once.
+    bool prepareDerivatives();
+
+    // ---- derivative tape and sparsity patterns ----
+    // Records the modified trees once, as one function of the nonlinear
+    // variables (vdX: their values in position order). Builds the Jacobian
+    // pattern first, since that moves linear terms into the trees.
+    bool recordADFunction(const std::vector<double>& vdX);
+    // Forward sweep of order p (0: vdX is the point; 1: a direction): the
+    // order-p coefficients of every recorded row.
+    std::vector<double> forwardAD(int p, const std::vector<double>& vdX);
+    // Reverse sweep of order p with row weights: p values per nonlinear variable.
+    std::vector<double> reverseAD(int p, const std::vector<double>& vlambda);
+    // The Jacobian arrays from the linear matrix stored in that orientation;
+    // false, doing nothing, when the stored coefficients are in the other one.
+    bool getSpareJacobianFromColumnMajor();
+    bool getSpareJacobianFromRowMajor();
+    // Per constraint row its constant (linear) slots, then one slot per
+    // variable of its tree in increasing index; built once.
+    SparseJacobianMatrix* getJacobianSparsityPattern();
+    // Entries i <= j of the Hessian pattern of the sum of all recorded rows.
+    int getLagrangianHessianSparsityCount();
+    // Null when no variable occurs nonlinearly.
+    SparseHessianMatrix* getLagrangianHessianSparsityPattern();
+
+    // How many sweeps a first- and a second-order evaluation make, once planned
+    // (0 before): each sweep serves a group of structurally orthogonal
+    // columns (or rows).
+    struct DerivativeSweepCounts {
+        int jacobianSweeps;
+        bool jacobianByForwardSweeps;
+        int hessianSweeps;
+        bool hessianSweepsFillJacobian;
+    };
+    DerivativeSweepCounts getDerivativeSweepCounts() const;
+
+    // ---- function and derivative evaluation ----
+    // x holds one value per variable. newX false promises the point of the
+    // previous call, whose results are then returned as they are. Every
+    // returned array stays the instance's and is overwritten by the next
+    // evaluation. objLambda holds numberOfObjLambda objective multipliers
+    // (objectives beyond them weigh 0); conLambda one per constraint; both
+    // are read by second-order evaluation only.
+    // By the trees: constraint idx >= 0, objective -idx-1 for idx < 0.
+    double calculateFunctionValue(int idx, double* x, bool newX);
+    double* calculateAllConstraintFunctionValues(double* x, bool newX);
+    double* calculateAllObjectiveFunctionValues(double* x, bool newX);
+    // By the tape, up to derivative order highestOrder.
+    double* calculateAllConstraintFunctionValues(double* x, double* objLambda, double* conLambda, bool newX,
+                                                 int highestOrder, int numberOfObjLambda = 1);
+    double* calculateAllObjectiveFunctionValues(double* x, double* objLambda, double* conLambda, bool newX,
+                                                int highestOrder, int numberOfObjLambda = 1);
+    // The dense gradient of objective objIdx (-1 the first).
+    double* calculateObjectiveFunctionGradient(double* x, double* objLambda, double* conLambda, int objIdx, bool newX,
+                                               int highestOrder);
+    SparseJacobianMatrix* calculateAllConstraintFunctionGradients(double* x, double* objLambda, double* conLambda,
+                                                                  bool newX, int highestOrder,
+                                                                  int numberOfObjLambda = 1);
+    SparseHessianMatrix* calculateLagrangianHessian(double* x, double* objLambda, double* conLambda, bool newX,
+                                                    int highestOrder, int numberOfObjLambda = 1);
+    bool evaluateAtPoint(double* x, double* objLambda, double* conLambda, bool newX, int highestOrder,
+                         int numberOfObjLambda = 1);
+    bool getZeroOrderResults(double* x, double* objLambda, double* conLambda);
+    bool getFirstOrderResults(double* x, double* objLambda, double* conLambda);
+    bool getSecondOrderResults(double* x, double* objLambda, double* conLambda, int numberOfObjLambda = 1);
 
     // ---- section builders and setters of the converters: false, changing nothing, on bad arguments ----
     bool setInstanceName(std::string name);
@@ -195,6 +284,64 @@ public:
 private:
     void buildQuadraticTerms();
     SparseMatrix* otherOrientation(bool columnMajor);
+
+    // ---- derivative evaluation (KsInstanceTreeMaps.cpp, KsInstanceDerivatives.cpp, KsInstanceEvaluation.cpp) ----
+    void numberNonlinearVariables();
+    bool buildJacobianArrays(bool columnMajor);
+    void ensureEvaluationReady();
+    void recordIfNeeded();
+    void moveToPoint(const double* x);
+    void leavePoint();
+    void startPointIfNeeded(const double* x, bool newX);
+    double treeFunctionValue(int idx, const double* x);
+    std::vector<double> lagrangeWeights(const double* objLambda, const double* conLambda, int numberOfObjLambda) const;
+    bool multipliersDiffer(const double* objLambda, const double* conLambda, int numberOfObjLambda) const;
+    void planJacobianSweeps();
+    void planHessianSweeps();
+    void sweepJacobianRows();
+    void sweepObjectiveGradient(int objectiveRow);
+    void sweepHessianColumns();
+    void storeObjectiveValues(const std::vector<double>& treeValues, const double* x);
+    void evaluateObjectivesOnly(const double* x);
+    ksad::ADFun& constraintTapeAtPoint();
+    bool objectivesAloneSuffice() const;
+
+    // m_vdX holds the point the stored results belong to (or will, as they are made).
+    bool m_bPointSet = false;
+    bool m_bJacobianSweepsPlanned = false;
+    bool m_bJacobianByForwardSweeps = true;
+    // Forward: seeds are positions, reads slot <- row component. Reverse:
+    // seeds are row components, reads slot <- position.
+    KsSweepGroups m_jacobianSweeps;
+    bool m_bHessianSweepsPlanned = false;
+    // The Hessian groups are also Jacobian groups, so their forward sweeps
+    // give the Jacobian too.
+    bool m_bHessianSweepsFillJacobian = false;
+    // Seeds are positions; reads Hessian entry <- position (of the second-order result).
+    KsSweepGroups m_hessianSweeps;
+    // Same groups; reads Jacobian slot <- row component (of the forward result).
+    KsSweepGroups m_hessianJacobianReads;
+    // Per objective: its gradient belongs to the current point.
+    std::vector<bool> m_vbObjectiveGradientsCurrent;
+    // The range component of each row's tree, -1 for a row without one.
+    std::vector<int> m_viConstraintComponent;
+    std::vector<int> m_viObjectiveComponent;
+    // The tree and the row of each range component.
+    std::vector<KsExpressionTree*> m_vComponentTrees;
+    std::vector<int> m_viComponentRows;
+    // The objective rows and the constraint rows each alone, recorded beside
+    // the whole tape when it holds both, so that values, gradients and the
+    // Jacobian sweep only the operations of their own rows. The objective
+    // tape's components are the whole tape's first ones, the constraint
+    // tape's the rest. The whole tape serves the Hessian.
+    std::unique_ptr<ksad::ADFun> m_objectiveTape;
+    std::unique_ptr<ksad::ADFun> m_constraintTape;
+    bool m_bObjectiveTapeAtPoint = false;
+    bool m_bConstraintTapeAtPoint = false;
+    int m_iConstraintComponentOffset = 0;
+    std::vector<double> m_vdConstraintRangeVector;
+    // The objective values stored belong to the current point.
+    bool m_bObjectiveValuesCurrent = false;
 };
 
 #endif

@@ -251,6 +251,12 @@ TEST(ADDerivatives, SweepsRepeatAtOnePoint) {
     const std::vector<double> both = f.Forward(1, {1.0, 0.0, 1.0});
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(both[i], d0[i] + d1[i], 1e-13);
     EXPECT_EQ(f.Reverse(1, {1.0, 0.0, 0.0}), g0);
+    // Nothing of one sweep stays behind for the next, not even from a NaN weight.
+    const std::vector<double> second = f.Reverse(2, {1.0, 0.5, 0.0});
+    f.Reverse(1, {std::nan(""), 1.0, 0.0});
+    f.Reverse(2, {0.0, std::nan(""), 1.0});
+    EXPECT_EQ(f.Reverse(1, {1.0, 0.0, 0.0}), g0);
+    EXPECT_EQ(f.Reverse(2, {1.0, 0.5, 0.0}), second);
 }
 
 // Duplicate, independent and constant range components.
@@ -261,6 +267,7 @@ TEST(ADDerivatives, RangeComponentsThatAreNotOperations) {
     EXPECT_EQ(f.Forward(1, {1.0, 1.0}), (std::vector<double>{1.0, 1.0, 0.0, 2.0}));
     EXPECT_EQ(f.Reverse(1, {1.0, 2.0, 5.0, 1.0}), (std::vector<double>{3.0, 2.0}));
     EXPECT_EQ(f.Reverse(2, {1.0, 2.0, 5.0, 1.0}), (std::vector<double>{3.0, 0.0, 2.0, 0.0}));
+    EXPECT_EQ(f.Reverse(1, {0.0, 1.0, 0.0, 0.0}), (std::vector<double>{1.0, 0.0}));
 }
 
 }  // namespace

@@ -88,6 +88,27 @@ inline std::vector<double> centralHessian(const ScalarFunction& f, std::vector<d
     return hes;
 }
 
+// One entry of a sparse matrix.
+struct MatrixEntry {
+    std::size_t row;
+    std::size_t column;
+    double value;
+};
+
+// The rows x columns matrix, row-major, holding the entries (repeated
+// positions summed) and 0 elsewhere, so that comparing it with a difference
+// matrix checks the absent entries too. With symmetric, an entry off the
+// diagonal also stands at (column, row).
+inline std::vector<double> denseFromEntries(std::size_t rows, std::size_t columns,
+                                            const std::vector<MatrixEntry>& entries, bool symmetric = false) {
+    std::vector<double> dense(rows * columns, 0.0);
+    for (const MatrixEntry& e : entries) {
+        dense[e.row * columns + e.column] += e.value;
+        if (symmetric && e.row != e.column) dense[e.column * columns + e.row] += e.value;
+    }
+    return dense;
+}
+
 // Entry-wise |a - b| <= tol * max(1, |b|); names the first entries that differ.
 inline ::testing::AssertionResult allNear(const std::vector<double>& actual, const std::vector<double>& expected,
                                           double tol) {

@@ -1,0 +1,458 @@
+// The instance's evaluation against ADOL-C on one generated sparse model:
+// per evaluation at a new point, the objective value and gradient, the
+// constraint values and Jacobian, and the Lagrangian Hessian, at several
+// sizes to show how the time grows. Prints one line per timed quantity and,
+// last, RATIO derivatives <ours/ADOL-C> for the worst of them.
+//
+// ADOL-C's sparse drivers need ColPack, which the packaged library is built
+// without, so the reference does what those drivers do with the parts that
+// work: the sparsity patterns of jac_pat and hess_pat, seed matrices from a
+// colouring (the same greedy colouring as ours, so both sweep the same
+// groups), fov_forward for the compressed Jacobian, hess_mat for the
+// compressed Hessian, and the read-off of the entries.
+
+#include "KsInstance.h"
+#include "KsSweepGroups.h"
+
+#include <adolc/adolc.h>
+#include <adolc/adolc_sparse.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// ---- the model ----
+// Objective: sum of 0.5 (x_i - 1)^2 + 0.1 x_i x_{i+1}. Constraint i, over
+// its neighbours a = i, b, c, d: x_a x_b + exp(0.1 x_c) x_a - log(1 + x_b^2)
+// + 0.5 x_c x_d, plus the linear terms 2 x_a (on a tree variable) and x_e.
+
+struct Neighbours {
+    int a, b, c, d, e;
+};
+
+Neighbours neighboursOf(int i, int n) { return {i, (i + 1) % n, (i + 2) % n, (i + 3) % n, (i + 5) % n}; }
+
+template <class T>
+T objectiveOf(const std::vector<T>& x) {
+    const std::size_t n = x.size();
+    T sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const T shifted = x[i] - 1.0;
+        sum = sum + (0.5 * (shifted * shifted) + 0.1 * (x[i] * x[(i + 1) % n]));
+    }
+    return sum;
+}
+
+template <class T>
+T constraintOf(int i, const std::vector<T>& x) {
+    const Neighbours v = neighboursOf(i, static_cast<int>(x.size()));
+    const T tree = x[v.a] * x[v.b] + exp(0.1 * x[v.c]) * x[v.a] + -log(1.0 + x[v.b] * x[v.b]) +
+                   0.5 * (x[v.c] * x[v.d]);
+    return tree + 2.0 * x[v.a] + x[v.e];
+}
+
+double lambdaOf(int i) { return 1.0 + 0.5 * std::cos(static_cast<double>(i)); }
+
+// ---- the instance ----
+
+KsnLNode* number(double value) {
+    auto* node = new KsnLNodeNumber();
+    node->value = value;
+    return node;
+}
+
+KsnLNode* variable(int idx) {
+    auto* node = new KsnLNodeVariable();
+    node->idx = idx;
+    return node;
+}
+
+template <class T>
+KsnLNode* node(std::vector<KsnLNode*> children) {
+    KsnLNode* n = new T();
+    if (n->m_iNodeArity < 0) {
+        n->m_iNumberOfChildren = static_cast<unsigned int>(children.size());
+        n->m_children = new KsnLNode*[children.size()];
+    }
+    std::copy(children.begin(), children.end(), n->m_children);
+    return n;
+}
+
+KsnLNode* objectiveTree(int n) {
+    std::vector<KsnLNode*> terms;
+    for (int i = 0; i < n; ++i) {
+        KsnLNode* shifted = node<KsnLNodeMinus>({variable(i), number(1.0)});
+        terms.push_back(node<KsnLNodePlus>(
+            {node<KsnLNodeTimes>({number(0.5), node<KsnLNodeSquare>({shifted})}),
+             node<KsnLNodeTimes>({number(0.1), node<KsnLNodeTimes>({variable(i), variable((i + 1) % n)})})}));
+    }
+    return node<KsnLNodeSum>(terms);
+}
+
+KsnLNode* constraintTree(int i, int n) {
+    const Neighbours v = neighboursOf(i, n);
+    return node<KsnLNodeSum>({
+        node<KsnLNodeTimes>({variable(v.a), variable(v.b)}),
+        node<KsnLNodeTimes>({node<KsnLNodeExp>({node<KsnLNodeTimes>({number(0.1), variable(v.c)})}), variable(v.a)}),
+        node<KsnLNodeNegate>({node<KsnLNodeLn>({node<KsnLNodePlus>(
+            {number(1.0), node<KsnLNodeSquare>({variable(v.b)})})})}),
+        node<KsnLNodeTimes>({number(0.5), node<KsnLNodeTimes>({variable(v.c), variable(v.d)})}),
+    });
+}
+
+std::unique_ptr<KsInstance> buildInstance(int n) {
+    auto instance = std::make_unique<KsInstance>();
+    instance->setVariableNumber(n);
+    for (int j = 0; j < n; ++j) instance->addVariable(j, "", -DBL_MAX, DBL_MAX, 'C');
+    instance->setObjectiveNumber(1);
+    SparseVector none(0);
+    instance->addObjective(-1, "", "min", 0.0, 1.0, &none);
+    instance->setConstraintNumber(n);
+    for (int i = 0; i < n; ++i) instance->addConstraint(i, "", -DBL_MAX, 0.0, 0.0);
+
+    // By columns: column j holds 2 in row j (its a) and 1 in row j - 5 (its e).
+    std::vector<std::vector<std::pair<int, double>>> columns(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const Neighbours v = neighboursOf(i, n);
+        columns[static_cast<std::size_t>(v.a)].push_back({i, 2.0});
+        columns[static_cast<std::size_t>(v.e)].push_back({i, 1.0});
+    }
+    auto* starts = new int[static_cast<std::size_t>(n) + 1];
+    auto* rows = new int[2 * static_cast<std::size_t>(n)];
+    auto* values = new double[2 * static_cast<std::size_t>(n)];
+    int k = 0;
+    for (int j = 0; j < n; ++j) {
+        starts[j] = k;
+        std::sort(columns[static_cast<std::size_t>(j)].begin(), columns[static_cast<std::size_t>(j)].end());
+        for (const auto& entry : columns[static_cast<std::size_t>(j)]) {
+            rows[k] = entry.first;
+            values[k++] = entry.second;
+        }
+    }
+    starts[n] = k;
+    instance->setLinearConstraintCoefficients(k, true, values, 0, k - 1, rows, 0, k - 1, starts, 0, n);
+
+    NonlinearExpressions* s = instance->instanceData->nonlinearExpressions;
+    s->numberOfNonlinearExpressions = n + 1;
+    s->nl = new Nl*[static_cast<std::size_t>(n) + 1];
+    for (int i = -1; i < n; ++i) {
+        Nl* element = s->nl[i + 1] = new Nl();
+        element->idx = i;
+        element->expressionTree = new KsExpressionTree();
+        element->expressionTree->m_rootNode = i < 0 ? objectiveTree(n) : constraintTree(i, n);
+    }
+    return instance;
+}
+
+// ---- ADOL-C ----
+
+enum Tag : short { kObjectiveTag = 1, kConstraintTag = 2, kLagrangianTag = 3 };
+
+void tape(short tag, const std::vector<double>& x0, const std::function<std::vector<adouble>(std::vector<adouble>&)>& f) {
+    trace_on(tag);
+    std::vector<adouble> x(x0.size());
+    for (std::size_t j = 0; j < x0.size(); ++j) x[j] <<= x0[j];
+    std::vector<adouble> y = f(x);
+    double out = 0.0;
+    for (adouble& v : y) v >>= out;
+    trace_off();
+}
+
+// The rows of a CRS pattern from ADOL-C as conflict sets.
+KsConflictSets conflictsOf(unsigned int** crs, int rows) {
+    KsConflictSets sets;
+    for (int r = 0; r < rows; ++r) sets.addSet(std::vector<int>(crs[r] + 1, crs[r] + 1 + crs[r][0]));
+    return sets;
+}
+
+// An n x p seed matrix with column colour[j] of row j set.
+double** seedOf(const std::vector<int>& colour, int p) {
+    double** seed = myalloc2(colour.size(), static_cast<std::size_t>(p));
+    for (std::size_t j = 0; j < colour.size(); ++j) {
+        for (int g = 0; g < p; ++g) seed[j][g] = colour[j] == g ? 1.0 : 0.0;
+    }
+    return seed;
+}
+
+struct Reference {
+    int n = 0;
+    std::vector<unsigned int*> jacobianRows;
+    std::vector<unsigned int*> hessianRows;
+    std::vector<int> jacobianColour;
+    std::vector<int> hessianColour;
+    int jacobianGroups = 0;
+    int hessianGroups = 0;
+    double** jacobianSeed = nullptr;
+    double** hessianSeed = nullptr;
+    double** compressedJacobian = nullptr;
+    double** compressedHessian = nullptr;
+    std::vector<double> constraints;
+    std::vector<double> jacobian;  // in the order of the pattern's rows
+    std::vector<double> hessian;   // entries j >= i of row i
+    std::vector<double> gradient;
+    double objective = 0.0;
+
+    Reference(int size, const std::vector<double>& x0) : n(size) {
+        tape(kObjectiveTag, x0, [](std::vector<adouble>& x) { return std::vector<adouble>{objectiveOf(x)}; });
+        tape(kConstraintTag, x0, [this](std::vector<adouble>& x) {
+            std::vector<adouble> g;
+            for (int i = 0; i < n; ++i) g.push_back(constraintOf(i, x));
+            return g;
+        });
+        tape(kLagrangianTag, x0, [this](std::vector<adouble>& x) {
+            adouble sum = objectiveOf(x);
+            for (int i = 0; i < n; ++i) sum += lambdaOf(i) * constraintOf(i, x);
+            return std::vector<adouble>{sum};
+        });
+        jacobianRows.assign(static_cast<std::size_t>(n), nullptr);
+        hessianRows.assign(static_cast<std::size_t>(n), nullptr);
+        int options[3] = {0, 0, 0};
+        jac_pat(kConstraintTag, n, n, x0.data(), jacobianRows.data(), options);
+        hess_pat(kLagrangianTag, n, x0.data(), hessianRows.data(), 0);
+        // Columns that share a Jacobian row, or a Hessian row, differ in colour.
+        jacobianGroups = colourItems(n, conflictsOf(jacobianRows.data(), n), jacobianColour);
+        hessianGroups = colourItems(n, conflictsOf(hessianRows.data(), n), hessianColour);
+        jacobianSeed = seedOf(jacobianColour, jacobianGroups);
+        hessianSeed = seedOf(hessianColour, hessianGroups);
+        compressedJacobian = myalloc2(static_cast<std::size_t>(n), static_cast<std::size_t>(jacobianGroups));
+        compressedHessian = myalloc2(static_cast<std::size_t>(n), static_cast<std::size_t>(hessianGroups));
+        constraints.resize(static_cast<std::size_t>(n));
+        gradient.resize(static_cast<std::size_t>(n));
+        std::size_t jacobianEntries = 0;
+        std::size_t hessianEntries = 0;
+        for (int r = 0; r < n; ++r) {
+            jacobianEntries += jacobianRows[r][0];
+            for (unsigned int k = 1; k <= hessianRows[r][0]; ++k) hessianEntries += hessianRows[r][k] >= static_cast<unsigned int>(r);
+        }
+        jacobian.resize(jacobianEntries);
+        hessian.resize(hessianEntries);
+    }
+
+    ~Reference() {
+        for (unsigned int* row : jacobianRows) std::free(row);
+        for (unsigned int* row : hessianRows) std::free(row);
+        myfree2(jacobianSeed);
+        myfree2(hessianSeed);
+        myfree2(compressedJacobian);
+        myfree2(compressedHessian);
+    }
+
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+
+    void objectiveAndGradient(const double* x) {
+        zos_forward(kObjectiveTag, 1, n, 1, x, &objective);
+        double one = 1.0;
+        fos_reverse(kObjectiveTag, 1, n, &one, gradient.data());
+    }
+
+    void constraintsAndJacobian(const double* x) {
+        fov_forward(kConstraintTag, n, n, jacobianGroups, x, jacobianSeed, constraints.data(), compressedJacobian);
+        std::size_t k = 0;
+        for (int r = 0; r < n; ++r) {
+            for (unsigned int e = 1; e <= jacobianRows[r][0]; ++e) {
+                jacobian[k++] = compressedJacobian[r][jacobianColour[jacobianRows[r][e]]];
+            }
+        }
+    }
+
+    // Entry (i, j), j >= i, is row j of the product with column i's group.
+    void lagrangianHessian(double* x) {
+        hess_mat(kLagrangianTag, n, hessianGroups, x, hessianSeed, compressedHessian);
+        std::size_t k = 0;
+        for (int i = 0; i < n; ++i) {
+            for (unsigned int e = 1; e <= hessianRows[i][0]; ++e) {
+                const unsigned int j = hessianRows[i][e];
+                if (j >= static_cast<unsigned int>(i)) hessian[k++] = compressedHessian[j][hessianColour[i]];
+            }
+        }
+    }
+};
+
+// ---- timing ----
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(const std::function<void()>& f) {
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Seconds per call of ours and of the reference: the fastest of several
+// rounds of about 20 ms each, the two taking turns so that both meet the
+// machine in the same state.
+std::pair<double, double> timePerCall(const std::function<void()>& ours, const std::function<void()>& reference) {
+    auto callsFor = [](const std::function<void()>& f) {
+        const double once = std::max(secondsOf(f), 1e-7);
+        return std::max(1, static_cast<int>(0.02 / once));
+    };
+    const int oursCalls = callsFor(ours);
+    const int referenceCalls = callsFor(reference);
+    double best[2] = {1e300, 1e300};
+    for (int round = 0; round < 9; ++round) {
+        best[0] = std::min(best[0], secondsOf([&] { for (int c = 0; c < oursCalls; ++c) ours(); }) / oursCalls);
+        best[1] = std::min(best[1], secondsOf([&] {
+                               for (int c = 0; c < referenceCalls; ++c) reference();
+                           }) / referenceCalls);
+    }
+    return {best[0], best[1]};
+}
+
+double g_worstRatio = 0.0;
+bool g_allAgree = true;
+
+void report(const std::string& what, int n, std::pair<double, double> seconds) {
+    const double ratio = seconds.first / seconds.second;
+    g_worstRatio = std::max(g_worstRatio, ratio);
+    std::printf("%-36s N=%-6d ours %10.1f us   adolc %10.1f us   ratio %.3f\n", what.c_str(), n, seconds.first * 1e6,
+                seconds.second * 1e6, ratio);
+}
+
+double largestDifference(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return 1e300;
+    double worst = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        worst = std::max(worst, std::fabs(a[k] - b[k]) / std::max(1.0, std::fabs(b[k])));
+    }
+    return worst;
+}
+
+void check(const std::string& what, int n, double difference) {
+    const bool ok = difference < 1e-10;
+    g_allAgree = g_allAgree && ok;
+    std::printf("check %-30s N=%-6d %s\n", what.c_str(), n, ok ? "ok" : "MISMATCH");
+}
+
+// The points the evaluations cycle through, each new to the one before.
+std::vector<std::vector<double>> pointsFor(int n) {
+    std::vector<std::vector<double>> points(4, std::vector<double>(static_cast<std::size_t>(n)));
+    for (std::size_t p = 0; p < points.size(); ++p) {
+        for (int j = 0; j < n; ++j) points[p][static_cast<std::size_t>(j)] = 0.5 + 0.3 * std::sin(j + 7.0 * p);
+    }
+    return points;
+}
+
+void compareResults(KsInstance& instance, Reference& reference, std::vector<double>& x) {
+    const int n = reference.n;
+    std::vector<double> conLambda(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) conLambda[static_cast<std::size_t>(i)] = lambdaOf(i);
+    double sigma = 1.0;
+    instance.calculateLagrangianHessian(x.data(), &sigma, conLambda.data(), true, 2);
+    reference.objectiveAndGradient(x.data());
+    reference.constraintsAndJacobian(x.data());
+    reference.lagrangianHessian(x.data());
+
+    check("objective value", n, largestDifference({instance.m_mdObjectiveFunctionValues[0]}, {reference.objective}));
+    check("objective gradient", n,
+          largestDifference(std::vector<double>(instance.m_mmdObjectiveGradients[0], instance.m_mmdObjectiveGradients[0] + n),
+                            reference.gradient));
+    check("constraint values", n,
+          largestDifference(std::vector<double>(instance.m_mdConstraintFunctionValues,
+                                                instance.m_mdConstraintFunctionValues + n),
+                            reference.constraints));
+    // Both as (row, column) -> value, rows in order.
+    std::map<std::pair<int, int>, double> ours;
+    std::map<std::pair<int, int>, double> theirs;
+    const SparseJacobianMatrix* j = instance.m_jacobianPattern;
+    for (int r = 0; r < n; ++r) {
+        for (int s = j->starts[r]; s < j->starts[r + 1]; ++s) ours[{r, j->indexes[s]}] += j->values[s];
+    }
+    std::size_t k = 0;
+    for (int r = 0; r < n; ++r) {
+        for (unsigned int e = 1; e <= reference.jacobianRows[r][0]; ++e) {
+            theirs[{r, static_cast<int>(reference.jacobianRows[r][e])}] = reference.jacobian[k++];
+        }
+    }
+    auto valuesOf = [](const std::map<std::pair<int, int>, double>& m, const std::map<std::pair<int, int>, double>& keys) {
+        std::vector<double> v;
+        for (const auto& entry : keys) {
+            const auto found = m.find(entry.first);
+            v.push_back(found != m.end() ? found->second : 1e300);
+        }
+        return v;
+    };
+    check("Jacobian", n, ours.size() == theirs.size() ? largestDifference(valuesOf(ours, theirs), valuesOf(theirs, theirs)) : 1e300);
+    ours.clear();
+    theirs.clear();
+    const SparseHessianMatrix* h = instance.m_lagrangianHessianPattern;
+    for (int e = 0; e < h->hessDimension; ++e) ours[{h->hessRowIdx[e], h->hessColIdx[e]}] = h->hessValues[e];
+    k = 0;
+    for (int i = 0; i < n; ++i) {
+        for (unsigned int e = 1; e <= reference.hessianRows[i][0]; ++e) {
+            const int jj = static_cast<int>(reference.hessianRows[i][e]);
+            if (jj >= i) theirs[{i, jj}] = reference.hessian[k++];
+        }
+    }
+    check("Lagrangian Hessian", n, ours.size() == theirs.size() ? largestDifference(valuesOf(ours, theirs), valuesOf(theirs, theirs)) : 1e300);
+}
+
+void benchmarkSize(int n) {
+    std::vector<std::vector<double>> points = pointsFor(n);
+    std::unique_ptr<KsInstance> instance;
+    std::unique_ptr<Reference> reference;
+    const double oursSetup = secondsOf([&] {
+        instance = buildInstance(n);
+        instance->prepareDerivatives();
+        instance->getJacobianSparsityPattern();
+        instance->getLagrangianHessianSparsityPattern();
+    });
+    const double referenceSetup = secondsOf([&] { reference = std::make_unique<Reference>(n, points[0]); });
+
+    compareResults(*instance, *reference, points[1]);
+    const KsInstance::DerivativeSweepCounts sweeps = instance->getDerivativeSweepCounts();
+    std::printf("N=%d: %d Jacobian entries, %d Hessian entries; ours sweeps Jacobian %d (%s), Hessian %d%s; "
+                "adolc directions Jacobian %d, Hessian %d\n",
+                n, instance->m_iJacobianValueCount, instance->m_lagrangianHessianPattern->hessDimension,
+                sweeps.jacobianSweeps, sweeps.jacobianByForwardSweeps ? "forward" : "reverse", sweeps.hessianSweeps,
+                sweeps.hessianSweepsFillJacobian ? " (also giving the Jacobian)" : "", reference->jacobianGroups,
+                reference->hessianGroups);
+    std::printf("setup (build, patterns, tapes)       N=%-6d ours %10.1f ms   adolc %10.1f ms   (not in the ratio)\n", n,
+                oursSetup * 1e3, referenceSetup * 1e3);
+
+    std::size_t next = 0;
+    auto point = [&]() -> double* { return points[next++ % points.size()].data(); };
+    std::vector<double> conLambda(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) conLambda[static_cast<std::size_t>(i)] = lambdaOf(i);
+    double sigma = 1.0;
+    KsInstance& ours = *instance;
+    Reference& theirs = *reference;
+
+    report("objective value and gradient", n, timePerCall(
+                                                  [&] {
+                                                      double* x = point();
+                                                      ours.calculateAllObjectiveFunctionValues(x, nullptr, nullptr, true, 0);
+                                                      ours.calculateObjectiveFunctionGradient(x, nullptr, nullptr, -1, false, 1);
+                                                  },
+                                                  [&] { theirs.objectiveAndGradient(point()); }));
+    report("constraint values and Jacobian", n, timePerCall(
+                                                    [&] {
+                                                        double* x = point();
+                                                        ours.calculateAllConstraintFunctionValues(x, nullptr, nullptr, true, 0);
+                                                        ours.calculateAllConstraintFunctionGradients(x, nullptr, nullptr, false, 1);
+                                                    },
+                                                    [&] { theirs.constraintsAndJacobian(point()); }));
+    report("Lagrangian Hessian", n, timePerCall(
+                                        [&] { ours.calculateLagrangianHessian(point(), &sigma, conLambda.data(), true, 2); },
+                                        [&] { theirs.lagrangianHessian(point()); }));
+}
+
+}  // namespace
+
+int main() {
+    for (int n : {1250, 2500, 5000, 10000}) benchmarkSize(n);
+    if (!g_allAgree) std::printf("results differ from ADOL-C: the ratio below is not meaningful\n");
+    std::printf("RATIO derivatives %.3f\n", g_worstRatio);
+    return 0;
+}

@@ -1,0 +1,425 @@
+#include "KsInstance.h"
+
+#include "ErrorClass.h"
+
+#include <string>
+
+namespace {
+
+double entryOr0(const double* array, int i) { return array != nullptr ? array[i] : 0.0; }
+
+}  // namespace
+
+// ---- the current point ----
+
+void KsInstance::ensureEvaluationReady() {
+    prepareDerivatives();
+    getJacobianSparsityPattern();
+}
+
+void KsInstance::moveToPoint(const double* x) {
+    if (x == nullptr) throw ErrorClass("the point to evaluate at is null");
+    leavePoint();
+    m_vdX.resize(static_cast<std::size_t>(m_iNumberOfNonlinearVariables));
+    for (int p = 0; p < m_iNumberOfNonlinearVariables; ++p) m_vdX[p] = x[m_miNonlinearVariableIndexes[p]];
+    m_bPointSet = true;
+}
+
+// Nothing stored belongs to the point any more; until a point is set again
+// the next call takes its point from its x.
+void KsInstance::leavePoint() {
+    m_bPointSet = false;
+    m_iHighestOrderEvaluated = -1;
+    m_iHighestForwardOrder = -1;
+    m_bObjectiveTapeAtPoint = false;
+    m_bConstraintTapeAtPoint = false;
+    m_bObjectiveValuesCurrent = false;
+    m_vbObjectiveGradientsCurrent.assign(m_vbObjectiveGradientsCurrent.size(), false);
+}
+
+void KsInstance::recordIfNeeded() {
+    if ((!m_bADFunctionRecorded || m_bRetapeEachPoint) && !m_mapExpressionTreesMod.empty()) recordADFunction(m_vdX);
+}
+
+void KsInstance::startPointIfNeeded(const double* x, bool newX) {
+    if (!newX && m_bPointSet) return;
+    moveToPoint(x);
+    recordIfNeeded();
+}
+
+// ---- by the trees ----
+
+double KsInstance::treeFunctionValue(int idx, const double* x) {
+    const int component = idx >= 0 ? m_viConstraintComponent[static_cast<std::size_t>(idx)]
+                                    : m_viObjectiveComponent[static_cast<std::size_t>(-idx - 1)];
+    double value =
+        component >= 0 ? m_vComponentTrees[static_cast<std::size_t>(component)]->calculateFunction(x, true) : 0.0;
+    if (idx >= 0) {
+        for (int s = m_miJacobianStarts[idx]; s < m_miJacobianStarts[idx] + m_miJacobianConstantCounts[idx]; ++s) {
+            value += x[m_miJacobianIndexes[s]] * m_mdJacobianValues[s];
+        }
+        return value + entryOr0(m_mdConstraintConstants, idx);
+    }
+    const int i = -idx - 1;
+    const SparseVector* pairs = m_objectiveCoefficients != nullptr ? m_objectiveCoefficients[i] : nullptr;
+    if (pairs != nullptr) {
+        for (int j = 0; j < pairs->number; ++j) value += x[pairs->indexes[j]] * pairs->values[j];
+    }
+    value += entryOr0(m_mdObjectiveConstants, i);
+    m_mdObjectiveFunctionValues[i] = value;
+    return value;
+}
+
+double KsInstance::calculateFunctionValue(int idx, double* x, bool newX) {
+    ensureEvaluationReady();
+    if (idx >= 0) {
+        if (idx >= getConstraintNumber()) {
+            throw ErrorClass("constraint index not valid in KsInstance::calculateFunctionValue");
+        }
+        if (!newX) return m_mdConstraintFunctionValues[idx];
+    } else {
+        if (-static_cast<long long>(idx) - 1 >= getObjectiveNumber()) {
+            throw ErrorClass("objective function index not valid in KsInstance::calculateFunctionValue");
+        }
+        if (!newX) return m_mdObjectiveFunctionValues[-idx - 1];
+    }
+    if (x == nullptr) throw ErrorClass("the point to evaluate at is null");
+    // One row at a new point leaves every stored result behind.
+    leavePoint();
+    return treeFunctionValue(idx, x);
+}
+
+double* KsInstance::calculateAllConstraintFunctionValues(double* x, bool newX) {
+    ensureEvaluationReady();
+    const int m = getConstraintNumber();
+    if (newX) moveToPoint(x);
+    m_iHighestOrderEvaluated = -1;
+    if (!newX) return m_mdConstraintFunctionValues;
+    for (int i = 0; i < m; ++i) m_mdConstraintFunctionValues[i] = treeFunctionValue(i, x);
+    return m_mdConstraintFunctionValues;
+}
+
+double* KsInstance::calculateAllObjectiveFunctionValues(double* x, bool newX) {
+    ensureEvaluationReady();
+    const int k = getObjectiveNumber();
+    if (newX) moveToPoint(x);
+    m_iHighestOrderEvaluated = -1;
+    if (!newX) return m_mdObjectiveFunctionValues;
+    for (int i = 0; i < k; ++i) treeFunctionValue(-(i + 1), x);
+    m_bObjectiveValuesCurrent = true;
+    return m_mdObjectiveFunctionValues;
+}
+
+// ---- by the tape ----
+
+double* KsInstance::calculateAllConstraintFunctionValues(double* x, double* objLambda, double* conLambda, bool newX,
+                                                         int highestOrder, int numberOfObjLambda) {
+    ensureEvaluationReady();
+    if (newX || m_iHighestOrderEvaluated < highestOrder) {
+        evaluateAtPoint(x, objLambda, conLambda, newX, highestOrder, numberOfObjLambda);
+    }
+    return m_mdConstraintFunctionValues;
+}
+
+double* KsInstance::calculateAllObjectiveFunctionValues(double* x, double* objLambda, double* conLambda, bool newX,
+                                                        int highestOrder, int numberOfObjLambda) {
+    ensureEvaluationReady();
+    const bool valuesKept = m_bPointSet && highestOrder == 0 && m_bObjectiveValuesCurrent;
+    if (!newX && (m_iHighestOrderEvaluated >= highestOrder || valuesKept)) return m_mdObjectiveFunctionValues;
+    if (highestOrder == 0 && objectivesAloneSuffice()) {
+        startPointIfNeeded(x, newX);
+        evaluateObjectivesOnly(x);
+        return m_mdObjectiveFunctionValues;
+    }
+    evaluateAtPoint(x, objLambda, conLambda, newX, highestOrder, numberOfObjLambda);
+    return m_mdObjectiveFunctionValues;
+}
+
+double* KsInstance::calculateObjectiveFunctionGradient(double* x, double* objLambda, double* conLambda, int objIdx,
+                                                       bool newX, int highestOrder) {
+    if (highestOrder < 1) {
+        throw ErrorClass("When calling calculateObjectiveFunctionGradient highestOrder should be 1 or 2");
+    }
+    ensureEvaluationReady();
+    const long long i = -static_cast<long long>(objIdx) - 1;
+    if (objIdx >= 0 || i >= getObjectiveNumber()) {
+        throw ErrorClass("objective function index not valid in KsInstance::calculateObjectiveFunctionGradient");
+    }
+    double* gradient = m_mmdObjectiveGradients[i];
+    if (!newX && m_bPointSet && m_vbObjectiveGradientsCurrent[static_cast<std::size_t>(i)]) return gradient;
+    // At a new point the values come first, so that the values kept are the
+    // point's and what the order says was evaluated there really was.
+    if (newX || !m_bPointSet) {
+        startPointIfNeeded(x, true);
+        if (objectivesAloneSuffice()) {
+            evaluateObjectivesOnly(x);
+        } else {
+            getZeroOrderResults(x, objLambda, conLambda);
+        }
+    }
+    const int evaluated = m_iHighestOrderEvaluated;
+    if (m_adFunction != nullptr && m_viObjectiveComponent[static_cast<std::size_t>(i)] >= 0) {
+        sweepObjectiveGradient(objIdx);
+    }
+    m_vbObjectiveGradientsCurrent[static_cast<std::size_t>(i)] = true;
+    m_iHighestOrderEvaluated = evaluated;
+    return gradient;
+}
+
+SparseJacobianMatrix* KsInstance::calculateAllConstraintFunctionGradients(double* x, double* objLambda,
+                                                                          double* conLambda, bool newX,
+                                                                          int highestOrder, int numberOfObjLambda) {
+    if (highestOrder < 1) {
+        throw ErrorClass("When calling calculateAllConstraintFunctionGradients highestOrder should be 1 or 2");
+    }
+    ensureEvaluationReady();
+    if (newX || m_iHighestOrderEvaluated < highestOrder) {
+        evaluateAtPoint(x, objLambda, conLambda, newX, highestOrder, numberOfObjLambda);
+    }
+    return m_jacobianPattern;
+}
+
+SparseHessianMatrix* KsInstance::calculateLagrangianHessian(double* x, double* objLambda, double* conLambda,
+                                                            bool newX, int highestOrder, int numberOfObjLambda) {
+    if (highestOrder != 2) throw ErrorClass("When calling calculateLagrangianHessian highestOrder should be 2");
+    ensureEvaluationReady();
+    if (newX || m_iHighestOrderEvaluated < 2 || multipliersDiffer(objLambda, conLambda, numberOfObjLambda)) {
+        evaluateAtPoint(x, objLambda, conLambda, newX, 2, numberOfObjLambda);
+    }
+    return m_lagrangianHessianPattern;
+}
+
+bool KsInstance::evaluateAtPoint(double* x, double* objLambda, double* conLambda, bool newX, int highestOrder,
+                                 int numberOfObjLambda) {
+    ensureEvaluationReady();
+    if (highestOrder < 0 || highestOrder > 2) throw ErrorClass("Derivative should be order 0, 1, or 2");
+    const bool fresh = newX || !m_bPointSet;
+    startPointIfNeeded(x, newX);
+    const int e = m_iHighestOrderEvaluated;
+    if (highestOrder == 0) {
+        if (e < 0) {
+            if (m_bUseExpressionTreeValues) {
+                calculateAllConstraintFunctionValues(x, fresh);
+                calculateAllObjectiveFunctionValues(x, fresh);
+            } else {
+                getZeroOrderResults(x, objLambda, conLambda);
+            }
+        }
+        return true;
+    }
+    if (e < 0) getZeroOrderResults(x, objLambda, conLambda);
+    if (highestOrder == 1) {
+        if (e < 1) getFirstOrderResults(x, objLambda, conLambda);
+    } else if (e < 2 || multipliersDiffer(objLambda, conLambda, numberOfObjLambda)) {
+        getSecondOrderResults(x, objLambda, conLambda, numberOfObjLambda);
+    }
+    return true;
+}
+
+bool KsInstance::getZeroOrderResults(double* x, double* /*objLambda*/, double* /*conLambda*/) {
+    ensureEvaluationReady();
+    startPointIfNeeded(x, false);
+    if (m_constraintTape != nullptr) {
+        // The rows' own tapes give the same values; the whole tape is swept
+        // at this point only when the Hessian needs it.
+        m_vdZeroOrderResults = m_objectiveTape->Forward(0, m_vdX);
+        m_bObjectiveTapeAtPoint = true;
+        const std::vector<double> constraintValues = m_constraintTape->Forward(0, m_vdX);
+        m_bConstraintTapeAtPoint = true;
+        m_vdZeroOrderResults.insert(m_vdZeroOrderResults.end(), constraintValues.begin(), constraintValues.end());
+    } else if (m_adFunction != nullptr) {
+        m_vdZeroOrderResults = forwardAD(0, m_vdX);
+    } else {
+        // No tape: the trees hold no variable, so they are constants.
+        m_vdZeroOrderResults.resize(m_vComponentTrees.size());
+        for (std::size_t c = 0; c < m_vComponentTrees.size(); ++c) {
+            m_vdZeroOrderResults[c] = m_vComponentTrees[c]->calculateFunction(x, true);
+        }
+    }
+    auto treeValue = [this](int component) {
+        return component >= 0 ? m_vdZeroOrderResults[static_cast<std::size_t>(component)] : 0.0;
+    };
+    const int m = getConstraintNumber();
+    for (int i = 0; i < m; ++i) {
+        double value = treeValue(m_viConstraintComponent[static_cast<std::size_t>(i)]);
+        for (int s = m_miJacobianStarts[i]; s < m_miJacobianStarts[i] + m_miJacobianConstantCounts[i]; ++s) {
+            value += x[m_miJacobianIndexes[s]] * m_mdJacobianValues[s];
+        }
+        m_mdConstraintFunctionValues[i] = value + entryOr0(m_mdConstraintConstants, i);
+    }
+    storeObjectiveValues(m_vdZeroOrderResults, x);
+    m_iHighestOrderEvaluated = 0;
+    return true;
+}
+
+// Each objective: its tree's value among the components given, its dense
+// linear part and its constant.
+void KsInstance::storeObjectiveValues(const std::vector<double>& treeValues, const double* x) {
+    const int k = getObjectiveNumber();
+    const int n = getVariableNumber();
+    for (int i = 0; i < k; ++i) {
+        const int component = m_viObjectiveComponent[static_cast<std::size_t>(i)];
+        double value = component >= 0 ? treeValues[static_cast<std::size_t>(component)] : 0.0;
+        const double* dense = m_mmdObjectiveCoefficientsDense != nullptr ? m_mmdObjectiveCoefficientsDense[i] : nullptr;
+        if (dense != nullptr) {
+            for (int j = 0; j < n; ++j) value += dense[j] * x[j];
+        }
+        m_mdObjectiveFunctionValues[i] = value + entryOr0(m_mdObjectiveConstants, i);
+    }
+    m_bObjectiveValuesCurrent = true;
+}
+
+// The objective values alone, from the objective tape: a caller that wants
+// only them does not pay for the constraint rows, whose values wait until
+// they are asked for (the order stays below 0).
+void KsInstance::evaluateObjectivesOnly(const double* x) {
+    const std::vector<double> treeValues = m_objectiveTape->Forward(0, m_vdX);
+    m_bObjectiveTapeAtPoint = true;
+    storeObjectiveValues(treeValues, x);
+}
+
+bool KsInstance::objectivesAloneSuffice() const { return m_objectiveTape != nullptr && !m_bUseExpressionTreeValues; }
+
+bool KsInstance::getFirstOrderResults(double* x, double* /*objLambda*/, double* /*conLambda*/) {
+    ensureEvaluationReady();
+    startPointIfNeeded(x, false);
+    if (m_adFunction != nullptr) sweepJacobianRows();
+    m_iHighestOrderEvaluated = 1;
+    return true;
+}
+
+bool KsInstance::getSecondOrderResults(double* x, double* objLambda, double* conLambda, int numberOfObjLambda) {
+    ensureEvaluationReady();
+    getLagrangianHessianSparsityPattern();
+    if (objLambda == nullptr) {
+        throw ErrorClass(
+            "must have a multiplier for the objective function even if zero when calling getSecondOrderResults");
+    }
+    if (conLambda == nullptr) {
+        throw ErrorClass(
+            "cannot have a null vector of lagrange multipliers when calling getSecondOrderResults -- okay if  zero");
+    }
+    startPointIfNeeded(x, false);
+    m_vdLambda = lagrangeWeights(objLambda, conLambda, numberOfObjLambda);
+    if (m_adFunction != nullptr) {
+        if (m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
+        for (int row : m_viComponentRows) {
+            if (row < 0) sweepObjectiveGradient(row);
+        }
+        planHessianSweeps();
+        if (!m_bHessianSweepsFillJacobian) sweepJacobianRows();
+        sweepHessianColumns();
+    }
+    m_vbObjectiveGradientsCurrent.assign(m_vbObjectiveGradientsCurrent.size(), true);
+    m_iHighestOrderEvaluated = 2;
+    return true;
+}
+
+// ---- the sweeps ----
+
+// The weight of each recorded row: its multiplier, 0 for objectives beyond
+// the multipliers given.
+std::vector<double> KsInstance::lagrangeWeights(const double* objLambda, const double* conLambda,
+                                                int numberOfObjLambda) const {
+    std::vector<double> weights;
+    weights.reserve(m_viComponentRows.size());
+    for (int row : m_viComponentRows) {
+        if (row >= 0) {
+            weights.push_back(conLambda[row]);
+        } else {
+            weights.push_back(-row - 1 < numberOfObjLambda ? objLambda[-row - 1] : 0.0);
+        }
+    }
+    return weights;
+}
+
+// A Hessian kept for the point is only good for the multipliers it was made with.
+bool KsInstance::multipliersDiffer(const double* objLambda, const double* conLambda, int numberOfObjLambda) const {
+    if (objLambda == nullptr || conLambda == nullptr || m_iHighestOrderEvaluated < 2) return false;
+    return lagrangeWeights(objLambda, conLambda, numberOfObjLambda) != m_vdLambda;
+}
+
+void KsInstance::sweepJacobianRows() {
+    planJacobianSweeps();
+    const KsSweepGroups& g = m_jacobianSweeps;
+    // On the constraint tape the components are those of the whole tape less the objectives.
+    ksad::ADFun* rows = m_constraintTape != nullptr ? &constraintTapeAtPoint() : nullptr;
+    if (rows == nullptr && m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
+    const int offset = rows != nullptr ? m_iConstraintComponentOffset : 0;
+    const int seedOffset = m_bJacobianByForwardSweeps ? 0 : offset;
+    const int sourceOffset = m_bJacobianByForwardSweeps ? offset : 0;
+    std::vector<double>& seeds = m_bJacobianByForwardSweeps ? m_vdZeroDomainVector
+                                 : rows != nullptr          ? m_vdConstraintRangeVector
+                                                            : m_vdZeroRangeVector;
+    for (int group = 0; group < g.groupCount(); ++group) {
+        if (g.readStarts[group + 1] == g.readStarts[group]) continue;
+        for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k] - seedOffset] = 1.0;
+        if (rows != nullptr) {
+            m_vdFirstOrderResults = m_bJacobianByForwardSweeps ? rows->Forward(1, seeds) : rows->Reverse(1, seeds);
+        } else {
+            m_vdFirstOrderResults = m_bJacobianByForwardSweeps ? forwardAD(1, seeds) : reverseAD(1, seeds);
+        }
+        for (int k = g.readStarts[group]; k < g.readStarts[group + 1]; ++k) {
+            m_mdJacobianValues[g.targets[k]] =
+                m_vdFirstOrderResults[static_cast<std::size_t>(g.sources[k] - sourceOffset)];
+        }
+        for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k] - seedOffset] = 0.0;
+    }
+}
+
+ksad::ADFun& KsInstance::constraintTapeAtPoint() {
+    if (!m_bConstraintTapeAtPoint) m_constraintTape->Forward(0, m_vdX);
+    m_bConstraintTapeAtPoint = true;
+    return *m_constraintTape;
+}
+
+// The objective's dense linear coefficients plus the tree's gradient.
+void KsInstance::sweepObjectiveGradient(int objectiveRow) {
+    const int i = -objectiveRow - 1;
+    const std::size_t component = static_cast<std::size_t>(m_viObjectiveComponent[static_cast<std::size_t>(i)]);
+    if (m_objectiveTape != nullptr) {
+        if (!m_bObjectiveTapeAtPoint) m_objectiveTape->Forward(0, m_vdX);
+        m_bObjectiveTapeAtPoint = true;
+        std::vector<double> weights(m_objectiveTape->Range(), 0.0);
+        weights[component] = 1.0;
+        m_vdFirstOrderResults = m_objectiveTape->Reverse(1, weights);
+        m_iHighestOrderEvaluated = 1;
+    } else {
+        if (m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
+        m_vdZeroRangeVector[component] = 1.0;
+        m_vdFirstOrderResults = reverseAD(1, m_vdZeroRangeVector);
+        m_vdZeroRangeVector[component] = 0.0;
+    }
+    double* gradient = m_mmdObjectiveGradients[i];
+    const double* dense = m_mmdObjectiveCoefficientsDense != nullptr ? m_mmdObjectiveCoefficientsDense[i] : nullptr;
+    for (int p = 0; p < m_iNumberOfNonlinearVariables; ++p) {
+        const int v = m_miNonlinearVariableIndexes[p];
+        gradient[v] = (dense != nullptr ? dense[v] : 0.0) + m_vdFirstOrderResults[static_cast<std::size_t>(p)];
+    }
+    m_vbObjectiveGradientsCurrent[static_cast<std::size_t>(i)] = true;
+}
+
+// Each group's direction is the sum of its columns' unit vectors; every entry
+// read from its product belongs to one column of the group.
+void KsInstance::sweepHessianColumns() {
+    const KsSweepGroups& h = m_hessianSweeps;
+    const KsSweepGroups& jac = m_hessianJacobianReads;
+    double* hessian = m_lagrangianHessianPattern->hessValues;
+    for (int group = 0; group < h.groupCount(); ++group) {
+        const bool readsHessian = h.readStarts[group + 1] > h.readStarts[group];
+        const bool readsJacobian = jac.readStarts[group + 1] > jac.readStarts[group];
+        if (!readsHessian && !readsJacobian) continue;
+        for (int k = h.seedStarts[group]; k < h.seedStarts[group + 1]; ++k) m_vdZeroDomainVector[h.seeds[k]] = 1.0;
+        m_vdFirstOrderResults = forwardAD(1, m_vdZeroDomainVector);
+        for (int k = jac.readStarts[group]; k < jac.readStarts[group + 1]; ++k) {
+            m_mdJacobianValues[jac.targets[k]] = m_vdFirstOrderResults[static_cast<std::size_t>(jac.sources[k])];
+        }
+        if (readsHessian) {
+            m_vdSecondOrderWeights = reverseAD(2, m_vdLambda);
+            for (int k = h.readStarts[group]; k < h.readStarts[group + 1]; ++k) {
+                hessian[h.targets[k]] = m_vdSecondOrderWeights[2 * static_cast<std::size_t>(h.sources[k]) + 1];
+            }
+        }
+        for (int k = h.seedStarts[group]; k < h.seedStarts[group + 1]; ++k) m_vdZeroDomainVector[h.seeds[k]] = 0.0;
+    }
+}
