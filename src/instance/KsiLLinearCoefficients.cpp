@@ -6,7 +6,9 @@
 #include "KsiLText.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -81,6 +83,9 @@ const ArrayRule kValueRule = {
     "base 64 encoded with a size of double different than on this machine",
 };
 
+// What an el array gets before its runs show how long it is.
+constexpr long long kFirstCapacity = 1 << 20;
+
 // An array filled entry by entry up to a known limit; its storage grows with
 // what the text holds, not with what it declares.
 template <class T>
@@ -124,7 +129,16 @@ struct Entry;
 
 template <>
 struct Entry<int> {
-    static int read(int* line, const char* text, const char* end) { return parseXsdInt(line, text, end); }
+    // The entry at text, which must run up to a "<"; the cursor goes to the "<".
+    static int read(const char** cursor, int* line) {
+        int value = 0;
+        const char* text = *cursor;
+        if (!scanXsdInt(line, text, '<', &value, cursor)) {
+            if (findChar(text, '<') == nullptr) reportParseError(text, line, "cannot find an </el>");
+            reportParseError(text, line, "error in parsing an XSD:int");
+        }
+        return value;
+    }
     static int readIncr(int* line, const AttributeValue& value) { return parseXsdInt(line, value.begin, value.end); }
     static void run(int* out, int first, int incr, int mult, const char* position, int* line) {
         const long long last = first + static_cast<long long>(incr) * (mult - 1);
@@ -137,7 +151,16 @@ struct Entry<int> {
 
 template <>
 struct Entry<double> {
-    static double read(int* line, const char* text, const char* end) { return parseXsdDouble(line, text, end); }
+    static double read(const char** cursor, int* line) {
+        const char* reached = nullptr;
+        const double value = scanXsdDouble(line, *cursor, &reached);
+        if (*reached != '<') {
+            if (findChar(*cursor, '<') == nullptr) reportParseError(*cursor, line, "cannot find an </el>");
+            reportParseError(reached, line, "error in parsing an XSD:double");
+        }
+        *cursor = reached;
+        return value;
+    }
     static double readIncr(int* line, const AttributeValue& value) {
         return parseXsdDouble(line, value.begin, value.end);
     }
@@ -178,12 +201,13 @@ void readElRuns(const char** cursor, FilledArray<T>& entries, const ArrayRule& r
         }
         ++*cursor;
         skipWhite(cursor, line);
-        const char* end = std::strchr(*cursor, '<');
-        if (end == nullptr) reportParseError(*cursor, line, "cannot find an </el>");
-        if (mult > entries.limit() - entries.size()) reportParseError(*cursor, line, rule.capacityMessage);
-        const T first = Entry<T>::read(line, *cursor, end);
-        Entry<T>::run(entries.extend(mult), first, incr, mult, *cursor, line);
-        *cursor = end;
+        if (mult > entries.limit() - entries.size()) {
+            if (findChar(*cursor, '<') == nullptr) reportParseError(*cursor, line, "cannot find an </el>");
+            reportParseError(*cursor, line, rule.capacityMessage);
+        }
+        const char* position = *cursor;
+        const T first = Entry<T>::read(cursor, line);
+        Entry<T>::run(entries.extend(mult), first, incr, mult, position, line);
         if (!consume(cursor, "</el")) reportParseError(*cursor, line, "cannot find an </el>");
         skipWhite(cursor, line);
         if (**cursor != '>') reportParseError(*cursor, line, "improperly formed </el> tag");
@@ -192,14 +216,64 @@ void readElRuns(const char** cursor, FilledArray<T>& entries, const ArrayRule& r
     }
 }
 
-// Writes each value of a block on a line of its own, as the default stream
-// format shows it.
+// x as the default stream format writes it (six significant digits, as "%g").
+// Most values of a model have at most six significant digits; for them the
+// shortest digits that read back are the rounded digits, and only the layout
+// is left to do.
+char* formatDefault(char* out, char* end, double x) {
+    // Subnormal numbers carry too few bits for that, and infinities and NaNs have no digits.
+    if (!std::isfinite(x) || (x != 0 && std::fabs(x) < DBL_MIN)) {
+        return std::to_chars(out, end, x, std::chars_format::general, 6).ptr;
+    }
+    char shortest[32];
+    const auto written = std::to_chars(shortest, shortest + sizeof shortest, x, std::chars_format::scientific);
+    const char* p = shortest;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[20];
+    int count = 0;
+    for (; p < written.ptr && *p != 'e'; ++p) {
+        if (*p == '.') continue;
+        if (count == 6) return std::to_chars(out, end, x, std::chars_format::general, 6).ptr;
+        digits[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), written.ptr, exponent);
+    char* o = out;
+    if (negative) *o++ = '-';
+    if (exponent < -4 || exponent >= 6) {
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            for (int i = 1; i < count; ++i) *o++ = digits[i];
+        }
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) *o++ = '0';
+        return std::to_chars(o, end, magnitude).ptr;
+    }
+    if (exponent < 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = -1; i > exponent; --i) *o++ = '0';
+        for (int i = 0; i < count; ++i) *o++ = digits[i];
+        return o;
+    }
+    for (int i = 0; i <= exponent; ++i) *o++ = i < count ? digits[i] : '0';
+    if (count > exponent + 1) {
+        *o++ = '.';
+        for (int i = exponent + 1; i < count; ++i) *o++ = digits[i];
+    }
+    return o;
+}
+
+// Writes each value of a block on a line of its own.
 void printValues(const double* values, long long count) {
     std::string text;
     char number[64];
     for (long long i = 0; i < count; ++i) {
-        const auto written = std::to_chars(number, number + sizeof number, values[i], std::chars_format::general, 6);
-        text.append(number, written.ptr);
+        text.append(number, formatDefault(number, number + sizeof number, values[i]));
         text.push_back('\n');
         if (text.size() > (1u << 16)) {
             std::cout << text;
@@ -263,8 +337,7 @@ std::unique_ptr<T[]> readArray(const char** cursor, const ArrayRule& rule, long 
     std::unique_ptr<T[]> entries;
     if (startsWith(*cursor, "<el")) {
         checkStartCount(rule, instance, *cursor, line);
-        // The shortest el, "<el>0</el>", takes ten characters.
-        FilledArray<T> filled(elCapacity, static_cast<long long>(std::strlen(*cursor) / 10 + 1));
+        FilledArray<T> filled(elCapacity, kFirstCapacity);
         readElRuns(cursor, filled, rule, line);
         *count = filled.size();
         entries.reset(filled.release());
@@ -281,9 +354,7 @@ std::unique_ptr<T[]> readArray(const char** cursor, const ArrayRule& rule, long 
         if constexpr (std::is_same_v<T, double>) printValues(entries.get(), *count);
         checkStartCount(rule, instance, position, line);
     }
-    if (std::strncmp(*cursor, rule.endTag, std::strlen(rule.endTag)) != 0) {
-        reportParseError(*cursor, line, rule.missingEnd);
-    }
+    if (!startsWith(*cursor, std::string_view(rule.endTag))) reportParseError(*cursor, line, rule.missingEnd);
     *cursor += std::strlen(rule.endTag);
     skipWhite(cursor, line);
     if (**cursor != '>') reportParseError(*cursor, line, rule.noGtAfterEnd);
@@ -300,7 +371,7 @@ void checkValueCount(const ArrayRule& rule, long long count, KsInstance* instanc
 
 bool atArray(const char** cursor, const ArrayRule& rule, int* line) {
     skipWhite(cursor, line);
-    return std::strncmp(*cursor, rule.startTag, std::strlen(rule.startTag)) == 0;
+    return startsWith(*cursor, std::string_view(rule.startTag));
 }
 
 bool parseIndexArray(const char** cursor, const ArrayRule& rule, KsInstance* instance, int* line) {

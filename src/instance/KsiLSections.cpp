@@ -24,7 +24,7 @@ AttributeValue readAttributeValue(const char** cursor, int* line) {
     ++*cursor;
     skipWhite(cursor, line);
     const char* begin = *cursor;
-    const char* end = std::strchr(begin, quote);
+    const char* end = findChar(begin, quote);
     if (end == nullptr) reportParseError(begin, line, "missing quote on attribute");
     *cursor = end + 1;
     return {begin, end};
@@ -42,9 +42,7 @@ using namespace ksil;
 
 namespace {
 
-bool startsWithText(const char* text, std::string_view literal) {
-    return std::strncmp(text, literal.data(), literal.size()) == 0;
-}
+bool startsWithText(const char* text, std::string_view literal) { return startsWith(text, literal); }
 
 // Moves past tag, white space and ">", or reports message.
 void closeTag(const char** cursor, std::string_view tag, int* line, const char* missingTag, const char* missingGt) {
@@ -158,30 +156,50 @@ bool parseInstanceData(const char** cursor, KsInstance* instance, int* line) {
 
 // ---- numbers ----
 
-int parseXsdInt(int* line, const char* text, const char* terminator) {
+namespace ksil {
+
+bool scanXsdInt(int* line, const char* text, char terminator, int* value, const char** at) {
+    int lines = 0;
     const char* p = text;
-    skipWhite(&p, line);
+    skipWhite(&p, &lines);
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
-    if (*p < '0' || *p > '9') reportParseError(text, line, "error in parsing an XSD:int");
-    long long value = 0;
+    if (*p < '0' || *p > '9') return false;
+    long long v = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + (negative ? -(*p - '0') : *p - '0');
-        if (value > kLargestIntegerRead || value < kSmallestIntegerRead) {
-            reportParseError(text, line, "error in parsing an XSD:int");
-        }
+        v = v * 10 + (negative ? -(*p - '0') : *p - '0');
+        if (v > kLargestIntegerRead || v < kSmallestIntegerRead) return false;
     }
+    skipWhite(&p, &lines);
+    if (*p != terminator) return false;
+    *value = static_cast<int>(v);
+    *at = p;
+    *line += lines;
+    return true;
+}
+
+double scanXsdDouble(int* line, const char* text, const char** reached) {
+    char* end = nullptr;
+    const double value = stringToDouble(text, &end);
+    const char* p = end;
     skipWhite(&p, line);
-    if (*p != *terminator) reportParseError(text, line, "error in parsing an XSD:int");
-    return static_cast<int>(value);
+    *reached = p;
+    return value;
+}
+
+}  // namespace ksil
+
+int parseXsdInt(int* line, const char* text, const char* terminator) {
+    int value = 0;
+    const char* at = nullptr;
+    if (!scanXsdInt(line, text, *terminator, &value, &at)) reportParseError(text, line, "error in parsing an XSD:int");
+    return value;
 }
 
 double parseXsdDouble(int* line, const char* text, const char* end) {
-    char* reached = nullptr;
-    const double value = stringToDouble(text, &reached);
-    const char* p = reached;
-    skipWhite(&p, line);
-    if (p != end) reportParseError(p, line, "error in parsing an XSD:double");
+    const char* reached = nullptr;
+    const double value = scanXsdDouble(line, text, &reached);
+    if (reached != end) reportParseError(reached, line, "error in parsing an XSD:double");
     return value;
 }
 
@@ -559,9 +577,12 @@ void parseObjCoef(const char** cursor, int objectiveIndex, int declared, KsInsta
         skipWhite(cursor, line);
         if (**cursor != '>') reportParseError(*cursor, line, "incorrect <coef> element");
         ++*cursor;
-        const char* end = std::strchr(*cursor, '<');
-        if (end == nullptr) reportParseError(*cursor, line, "improper </coef> tag");
-        const double value = parseXsdDouble(line, *cursor, end);
+        const char* end = nullptr;
+        const double value = scanXsdDouble(line, *cursor, &end);
+        if (*end != '<') {
+            if (findChar(*cursor, '<') == nullptr) reportParseError(*cursor, line, "improper </coef> tag");
+            reportParseError(end, line, "error in parsing an XSD:double");
+        }
         *cursor = end;
         if (!consume(cursor, "</coef")) reportParseError(*cursor, line, "improper </coef> element");
         skipWhite(cursor, line);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace ksil {
 
@@ -32,9 +33,29 @@ inline void skipWhite(const char** cursor, int* line) {
     *cursor = p;
 }
 
+// A comparison the compiler unrolls; it stops at the end of the text, whose
+// NUL never matches a character of the literal.
 template <std::size_t N>
 inline bool startsWith(const char* text, const char (&literal)[N]) {
-    return std::strncmp(text, literal, N - 1) == 0;
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        if (text[i] != literal[i]) return false;
+    }
+    return true;
+}
+
+inline bool startsWith(const char* text, std::string_view literal) {
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        if (text[i] != literal[i]) return false;
+    }
+    return true;
+}
+
+// The first c in text, or null at its end; values are short, so a plain loop beats strchr.
+inline const char* findChar(const char* text, char c) {
+    for (; *text != c; ++text) {
+        if (*text == '\0') return nullptr;
+    }
+    return text;
 }
 
 // Moves past literal when the text begins with it.
@@ -64,6 +85,14 @@ AttributeValue readAttributeValue(const char** cursor, int* line);
 
 // The value as a string, with the predefined entities decoded.
 std::string attributeText(const AttributeValue& value);
+
+// The integer at text followed, after white space, by terminator: true with
+// value, the terminator's position in *at and the line feeds skipped added to
+// *line; false, changing nothing, otherwise.
+bool scanXsdInt(int* line, const char* text, char terminator, int* value, const char** at);
+// The real number at text and the position after it and the white space
+// that follows (line feeds added to *line).
+double scanXsdDouble(int* line, const char* text, const char** reached);
 
 }  // namespace ksil
 

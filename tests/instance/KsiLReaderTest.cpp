@@ -1,5 +1,6 @@
 #include "ErrorClass.h"
 #include "ErrorMessage.h"
+#include "KsBase64.h"
 #include "KsFileUtil.h"
 #include "KsiLReader.h"
 
@@ -8,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,37 @@ std::string readError(const std::string& document) {
     KsiLReader reader;
     return errorMessageOf([&] { reader.readKsiL(document); });
 }
+
+// ---- documents built in the tests ----
+
+const char kTwoVariables[] = R"(<variables numberOfVariables="2"><var mult="2"/></variables>)";
+const char kOneObjective[] = R"(<objectives><obj/></objectives>)";
+const char kOneConstraint[] = R"(<constraints numberOfConstraints="1"><con/></constraints>)";
+
+// A document whose instanceData holds sections.
+std::string data(const std::string& sections) { return "<ksil><instanceData>" + sections + "</instanceData></ksil>"; }
+
+std::string nonlinear(const std::string& nls, int count = 1) {
+    return std::string(kTwoVariables) + kOneObjective + kOneConstraint +
+           "<nonlinearExpressions numberOfNonlinearExpressions=\"" + std::to_string(count) + "\">" + nls +
+           "</nonlinearExpressions>";
+}
+
+std::string stages(const std::string& stageList, int count = 1) {
+    return std::string(kTwoVariables) + kOneObjective + kOneConstraint +
+           "<timeDomain><stages numberOfStages=\"" + std::to_string(count) + "\">" + stageList +
+           "</stages></timeDomain>";
+}
+
+std::string linear(const std::string& arrays, int values = 3) {
+    return std::string(kTwoVariables) + R"(<constraints numberOfConstraints="2"><con mult="2"/></constraints>)" +
+           "<linearConstraintCoefficients numberOfValues=\"" + std::to_string(values) + "\">" + arrays +
+           "</linearConstraintCoefficients>";
+}
+
+const char kStartEl[] = "<start><el>0</el><el mult=\"2\" incr=\"1\">2</el></start>";
+const char kRowIdxEl[] = "<rowIdx><el mult=\"2\" incr=\"1\">0</el><el>1</el></rowIdx>";
+const char kValueEl[] = "<value><el mult=\"3\">1</el></value>";
 
 TEST(KsiLReader, ReturnsItsOwnInstanceAndReadsOneDocument) {
     KsiLReader reader;
@@ -130,6 +163,33 @@ TEST(KsiLReader, LinearCoefficientsInBothEncodings) {
         EXPECT_EQ(arrayOf(stored->values, stored->valueSize), c.values);
         EXPECT_EQ(instance->instanceData->linearConstraintCoefficients->iNumberOfStartElements, 3);
     }
+}
+
+TEST(KsiLReader, Base64ValuesAreEchoedInTheDefaultStreamFormat) {
+    const std::vector<double> values = {0,     -0.0,   1,       0.1 + 0.2, 1e-5,     0.0001234, 123456, 1234567,
+                                        999999.5, 1e21, 5e-324, DBL_MAX,   -2.5e-300, 100000,    12.5,   -7};
+    const int n = static_cast<int>(values.size());
+    const std::vector<int> starts = {0, n};
+    const std::vector<int> rows(values.size(), 0);
+    auto block = [](int sizeOf, const void* data, std::size_t bytes) {
+        return "<base64BinaryData sizeOf=\"" + std::to_string(sizeOf) + "\">" +
+               encodeBase64(static_cast<const unsigned char*>(data), static_cast<int>(bytes)) + "</base64BinaryData>";
+    };
+    const std::string document =
+        data(std::string(R"(<variables numberOfVariables="1"><var/></variables>)") + kOneConstraint +
+             "<linearConstraintCoefficients numberOfValues=\"" + std::to_string(n) + "\"><start>" +
+             block(4, starts.data(), 8) + "</start><rowIdx>" + block(4, rows.data(), 4 * rows.size()) +
+             "</rowIdx><value>" + block(8, values.data(), 8 * values.size()) + "</value></linearConstraintCoefficients>");
+    std::ostringstream expected;
+    for (double v : values) expected << v << '\n';
+    KsiLReader reader;
+    testing::internal::CaptureStdout();
+    KsInstance* instance = reader.readKsiL(document);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected.str());
+    const DoubleVector* read = instance->instanceData->linearConstraintCoefficients->value;
+    ASSERT_EQ(read->numberOfEl, n);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(std::signbit(read->el[i]), std::signbit(values[i]));
+    EXPECT_EQ(arrayOf(read->el, n), values);
 }
 
 TEST(KsiLReader, QuadraticTermsAndExpressionTrees) {
@@ -228,35 +288,6 @@ TEST(KsiLReader, IntervalNoticeAndEmptyValues) {
 }
 
 // ---- small documents ----
-
-const char kTwoVariables[] = R"(<variables numberOfVariables="2"><var mult="2"/></variables>)";
-const char kOneObjective[] = R"(<objectives><obj/></objectives>)";
-const char kOneConstraint[] = R"(<constraints numberOfConstraints="1"><con/></constraints>)";
-
-// A document whose instanceData holds sections.
-std::string data(const std::string& sections) { return "<ksil><instanceData>" + sections + "</instanceData></ksil>"; }
-
-std::string nonlinear(const std::string& nls, int count = 1) {
-    return std::string(kTwoVariables) + kOneObjective + kOneConstraint +
-           "<nonlinearExpressions numberOfNonlinearExpressions=\"" + std::to_string(count) + "\">" + nls +
-           "</nonlinearExpressions>";
-}
-
-std::string stages(const std::string& stageList, int count = 1) {
-    return std::string(kTwoVariables) + kOneObjective + kOneConstraint +
-           "<timeDomain><stages numberOfStages=\"" + std::to_string(count) + "\">" + stageList +
-           "</stages></timeDomain>";
-}
-
-std::string linear(const std::string& arrays, int values = 3) {
-    return std::string(kTwoVariables) + R"(<constraints numberOfConstraints="2"><con mult="2"/></constraints>)" +
-           "<linearConstraintCoefficients numberOfValues=\"" + std::to_string(values) + "\">" + arrays +
-           "</linearConstraintCoefficients>";
-}
-
-const char kStartEl[] = "<start><el>0</el><el mult=\"2\" incr=\"1\">2</el></start>";
-const char kRowIdxEl[] = "<rowIdx><el mult=\"2\" incr=\"1\">0</el><el>1</el></rowIdx>";
-const char kValueEl[] = "<value><el mult=\"3\">1</el></value>";
 
 struct ValidCase {
     const char* what;
