@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds the KsiL reader's fuzz target with clang and runs it for 60 seconds,
-# seeded with the reader's test documents. A crash, a sanitizer report, a leak
-# or an input that takes longer than 10 seconds fails the step.
+# Builds the KsiL reader's fuzz target with clang and runs it for 60 seconds
+# (KS_FUZZ_SECONDS sets another time), seeded with the reader's test
+# documents. A crash, a sanitizer report, a leak or an input that takes longer
+# than 10 seconds fails the step.
 set -eu
 cd "$(dirname "$0")/../.."
 
@@ -14,6 +15,6 @@ cmake --build "$build_dir" -j "$(nproc)"
 corpus="$build_dir/corpus"
 mkdir -p "$corpus"
 # Standard output carries the reader's notices; libFuzzer reports on standard error.
-"$build_dir/ksil_fuzz" -max_total_time=60 -timeout=10 -max_len=8192 -close_fd_mask=1 \
+"$build_dir/ksil_fuzz" -max_total_time=${KS_FUZZ_SECONDS:-60} -timeout=10 -max_len=8192 -close_fd_mask=1 \
     -dict=tests/instance/fuzz/ksil.dict -artifact_prefix="$build_dir/" \
     "$corpus" tests/instance/data/ksil

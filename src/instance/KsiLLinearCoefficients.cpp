@@ -97,7 +97,6 @@ public:
 
     long long size() const { return m_size; }
     long long limit() const { return m_limit; }
-    T* data() { return m_entries.get(); }
     T* release() { return m_entries.release(); }
 
     // Room for count more entries; the caller has checked them against the limit.

@@ -42,11 +42,9 @@ using namespace ksil;
 
 namespace {
 
-bool startsWithText(const char* text, std::string_view literal) { return startsWith(text, literal); }
-
 // Moves past tag, white space and ">", or reports message.
 void closeTag(const char** cursor, std::string_view tag, int* line, const char* missingTag, const char* missingGt) {
-    if (!startsWithText(*cursor, tag)) reportParseError(*cursor, line, missingTag);
+    if (!startsWith(*cursor, tag)) reportParseError(*cursor, line, missingTag);
     *cursor += tag.size();
     skipWhite(cursor, line);
     if (**cursor != '>') reportParseError(*cursor, line, missingGt);
@@ -123,7 +121,7 @@ bool parseInstanceHeader(const char** cursor, KsInstance* instance, int* line) {
     ++*cursor;
     skipWhite(cursor, line);
     for (const HeaderChild& child : kHeaderChildren) {
-        if (startsWithText(*cursor, child.startTag)) readHeaderChild(cursor, child, instance->instanceHeader, line);
+        if (startsWith(*cursor, child.startTag)) readHeaderChild(cursor, child, instance->instanceHeader, line);
         skipWhite(cursor, line);
     }
     closeTag(cursor, "</instanceHeader", line, "improperly formed </instanceHeader> element",
@@ -443,7 +441,7 @@ struct ConstraintsSection {
 template <class Rule, std::size_t N>
 int ruleIndexAt(const char* text, const Rule (&rules)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (startsWithText(text, rules[i].key)) return static_cast<int>(i);
+        if (startsWith(text, rules[i].key)) return static_cast<int>(i);
     }
     return -1;
 }
@@ -476,7 +474,7 @@ void readElement(const char** cursor, typename Section::Record& record, ElementR
         const int i = ruleIndexAt(*cursor, rules);
         if (i < 0) reportParseError(*cursor, line, "invalid attribute character");
         const auto& rule = rules[i];
-        if (!startsWithText(*cursor, rule.name)) reportParseError(*cursor, line, rule.nameMessage);
+        if (!startsWith(*cursor, rule.name)) reportParseError(*cursor, line, rule.nameMessage);
         if (seen[i]) reportParseError(*cursor, line, rule.repeatedMessage);
         seen[i] = true;
         *cursor += std::strlen(rule.name);
@@ -489,12 +487,12 @@ template <class Section>
 bool parseRegularSection(const char** cursor, KsInstance* instance, int* line) {
     const SectionText& text = Section::text();
     skipWhite(cursor, line);
-    if (!startsWithText(*cursor, text.sectionTag)) return true;
+    if (!startsWith(*cursor, text.sectionTag)) return true;
     *cursor += std::strlen(text.sectionTag);
     skipWhite(cursor, line);
     int declared = 1;
     if (!(text.countOptional && **cursor == '>')) {
-        if (!startsWithText(*cursor, text.countAttribute)) reportParseError(*cursor, line, text.wrongCount);
+        if (!startsWith(*cursor, text.countAttribute)) reportParseError(*cursor, line, text.wrongCount);
         *cursor += std::strlen(text.countAttribute);
         const AttributeValue value = readAttributeValue(cursor, line);
         declared = parseXsdInt(line, value.begin, value.end);
@@ -519,7 +517,7 @@ bool parseRegularSection(const char** cursor, KsInstance* instance, int* line) {
     if (**cursor != '>') reportParseError(*cursor, line, text.noClosing);
     ++*cursor;
     skipWhite(cursor, line);
-    if (!startsWithText(*cursor, text.elementTag)) reportParseError(*cursor, line, text.noFirstElement);
+    if (!startsWith(*cursor, text.elementTag)) reportParseError(*cursor, line, text.noFirstElement);
 
     auto* section = Section::section(instance);
     auto**& records = Section::records(section);
@@ -533,7 +531,7 @@ bool parseRegularSection(const char** cursor, KsInstance* instance, int* line) {
         ElementRead element;
         readElement<Section>(cursor, *record, element, instance, line);
         skipWhite(cursor, line);
-        next = startsWithText(*cursor, text.elementTag);
+        next = startsWith(*cursor, text.elementTag);
         const int room = declared - p;
         if (element.mult > room || (element.mult == room && next)) {
             reportParseError(*cursor, line, text.moreElements);
