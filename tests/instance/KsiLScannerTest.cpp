@@ -140,4 +140,14 @@ TEST(KsiLScanner, EveryLineFeedCounts) {
     EXPECT_EQ(scan("</qTerm  >\n\n").tokens, std::vector<std::string>{"QTERMEND"});
 }
 
+TEST(KsiLScannerDeathTest, FatalErrorsCarryTheScannerPrefixAndExitWithTwo) {
+    EXPECT_EXIT(
+        {
+            void* scanner = nullptr;
+            ksillex_init(&scanner);
+            ksilset_lineno(3, scanner);
+        },
+        ::testing::ExitedWithCode(2), "ksilset_lineno called with no buffer");
+}
+
 }  // namespace
