@@ -60,7 +60,7 @@ namespace {
 constexpr int kColumns = 100000;
 constexpr int kRows = 50000;
 constexpr int kNonzeros = 1000000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 struct Model {
     std::vector<int> starts;
@@ -206,19 +206,23 @@ struct KsiLFigures {
     std::size_t text = 0;
 };
 
-// Times reading the file into text and the text into an instance, as the
-// driver does; the heap is measured in a separate read of the text alone.
-KsiLFigures readKsiLFile(const std::string& file) {
-    KsiLFigures figures;
+// Reading the file into text and the text into an instance, as the driver does.
+double timeKsiLRead(const std::string& file) {
+    double spent = 0;
     quietly([&] {
-        for (int round = 0; round < kRounds; ++round) {
-            figures.best = std::min(figures.best, seconds([&] {
-                KsFileUtil files;
-                const std::string text = files.readFileToString(file.c_str());
-                KsiLReader reader;
-                if (reader.readKsiL(text)->getVariableNumber() != kColumns) throw ErrorClass("wrong variable count");
-            }));
-        }
+        spent = seconds([&] {
+            KsFileUtil files;
+            const std::string text = files.readFileToString(file.c_str());
+            KsiLReader reader;
+            if (reader.readKsiL(text)->getVariableNumber() != kColumns) throw ErrorClass("wrong variable count");
+        });
+    });
+    return spent;
+}
+
+// The heap of a read of the text alone.
+void measureKsiLHeap(const std::string& file, KsiLFigures& figures) {
+    quietly([&] {
         KsFileUtil files;
         std::string text = files.readFileToString(file.c_str());
         text.shrink_to_fit();
@@ -230,23 +234,15 @@ KsiLFigures readKsiLFile(const std::string& file) {
         figures.kept = g_liveBytes - before;
         figures.peak = g_peakBytes - before + figures.text;
     });
-    return figures;
 }
 
-double readMpsFile(const std::string& file) {
-    double best = 1e300;
-    for (int round = 0; round < kRounds; ++round) {
-        best = std::min(best, seconds([&] {
-            CoinMpsIO mps;
-            mps.messageHandler()->setLogLevel(0);
-            const int errors = mps.readMps(file.c_str(), "");
-            if (errors != 0 || mps.getNumCols() != kColumns) {
-                std::fprintf(stderr, "CoinMpsIO: %d errors, %d columns\n", errors, mps.getNumCols());
-                throw ErrorClass("CoinMpsIO could not read the model");
-            }
-        }));
-    }
-    return best;
+double timeMpsRead(const std::string& file) {
+    return seconds([&] {
+        CoinMpsIO mps;
+        mps.messageHandler()->setLogLevel(0);
+        const int errors = mps.readMps(file.c_str(), "");
+        if (errors != 0 || mps.getNumCols() != kColumns) throw ErrorClass("CoinMpsIO could not read the model");
+    });
 }
 
 double megabytes(std::size_t bytes) { return bytes / 1048576.0; }
@@ -273,9 +269,17 @@ int main() try {
 
     std::printf("model: %d columns, %d rows, %d nonzeros\n", kColumns, kRows, kNonzeros);
 
-    const KsiLFigures el = readKsiLFile(files.el);
-    const KsiLFigures base64 = readKsiLFile(files.base64);
-    const double mps = readMpsFile(files.mps);
+    // The three reads take turns, so that a busy machine slows them alike; the best round of each counts.
+    KsiLFigures el;
+    KsiLFigures base64;
+    double mps = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        el.best = std::min(el.best, timeKsiLRead(files.el));
+        base64.best = std::min(base64.best, timeKsiLRead(files.base64));
+        mps = std::min(mps, timeMpsRead(files.mps));
+    }
+    measureKsiLHeap(files.el, el);
+    measureKsiLHeap(files.base64, base64);
 
     for (const auto& [name, f] : {std::pair<const char*, const KsiLFigures&>{"el", el}, {"base64", base64}}) {
         std::printf("ksil %-6s read %.3f s; text %.1f MB, instance %.1f MB, peak heap of the read %.1f MB "
