@@ -1,0 +1,3 @@
+#include "KsSolverServiceMain.h"
+
+int main(int argc, char* argv[]) { return runSolverService(argc, argv); }
