@@ -21,7 +21,8 @@ struct SolverRow {
 };
 
 const SolverRow kSolverRows[] = {
-    {"ipopt", "IpoptSolver", "", nullptr, "the Ipopt solver requested is not present: the IpoptSolver adapter is not built yet"},
+    {"ipopt", "IpoptSolver", "", nullptr,
+     "the Ipopt solver requested is not present: the IpoptSolver adapter is not built yet"},
     {"lindo", "", "", nullptr, "the Lindo solver requested is not present"},
     {"clp", "QuillonSolver", "clp", newQuillonSolver, ""},
     {"cplex", "", "", nullptr, "the Cplex solver requested is not present"},
@@ -30,7 +31,8 @@ const SolverRow kSolverRows[] = {
     {"symphony", "QuillonSolver", "symphony", newQuillonSolver, ""},
     {"knitro", "", "", nullptr, "the Knitro solver requested is not present"},
     {"vol", "QuillonSolver", "vol", newQuillonSolver, ""},
-    {"bonmin", "BonminSolver", "", nullptr, "the Bonmin solver requested is not present: the BonminSolver adapter is not built yet"},
+    {"bonmin", "BonminSolver", "", nullptr,
+     "the Bonmin solver requested is not present: the BonminSolver adapter is not built yet"},
     {"couenne", "CouenneSolver", "", nullptr, "the Couenne solver requested is not present"},
 };
 

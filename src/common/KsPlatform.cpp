@@ -1,11 +1,11 @@
 #include "KsPlatform.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <iostream>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
 
 extern char** environ;
 
@@ -21,8 +21,8 @@ int runBrowser(const std::string& browser, const std::string& fileName) {
     char shell[] = "/bin/sh";
     char shellName[] = "sh";
     char dashC[] = "-c";
-    char* const argv[] = {shellName, dashC, const_cast<char*>(command.c_str()), shellName,
-                          const_cast<char*>(argument.c_str()), nullptr};
+    char* const argv[] = {
+        shellName, dashC, const_cast<char*>(command.c_str()), shellName, const_cast<char*>(argument.c_str()), nullptr};
     pid_t child = 0;
     if (posix_spawn(&child, shell, nullptr, nullptr, argv, environ) != 0) return -1;
     int status = 0;

@@ -1,5 +1,6 @@
 #include "ErrorMessage.h"
 #include "KsSolverServiceOptions.h"
+#include "KsSolverServiceLexer.h"
 #include "KsSolverServiceScanner.h"
 #include "OptionFields.h"
 
@@ -162,6 +163,17 @@ TEST(KsSolverServiceScanner, RepeatedScansKeepNoTexts) {
     }
     EXPECT_EQ(record.m_sKsilFile, longValue + "499");
     EXPECT_EQ(record.m_sKsrlFile, "r499");
+}
+
+// The scanner's own fatal conditions end the program with code 2.
+TEST(KsSolverServiceScannerDeathTest, FatalErrorsCarryTheScannerPrefixAndExitWithTwo) {
+    EXPECT_EXIT(
+        {
+            void* scanner = nullptr;
+            kssslex_init(&scanner);
+            ksssset_lineno(3, scanner);
+        },
+        ::testing::ExitedWithCode(2), "ksssset_lineno called with no buffer");
 }
 
 }  // namespace
