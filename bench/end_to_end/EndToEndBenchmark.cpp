@@ -1,0 +1,172 @@
+// The whole program against Debian's clp on the same models in the same run:
+// KsSolverService -mps M -solver clp (and -ksil for the large model written as
+// KsiL) against clp M, each run several times in turn as a process of its own.
+// Prints the best wall time and the peak memory (resident set) of each and
+// last RATIO end_to_end <ours/clp> for the case where ours fares worst.
+
+#include "ErrorClass.h"
+#include "KsFileUtil.h"
+#include "LargeLinearModel.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Measure {
+    double seconds = 1e300;
+    long peakKilobytes = 0;
+};
+
+// Runs the program to its end with its output thrown away; ErrorClass when it fails.
+Measure runOnce(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child < 0) throw ErrorClass("cannot start " + command[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) throw ErrorClass("lost " + command[0]);
+    Measure m;
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.peakKilobytes = usage.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw ErrorClass(command[0] + " failed on " + command[1]);
+    return m;
+}
+
+struct Case {
+    std::string name;
+    std::vector<std::string> ours;
+    std::vector<std::string> clp;
+    int rounds;
+    std::string resultFile;
+};
+
+struct Figures {
+    Measure ours;
+    Measure clp;
+};
+
+// The two programs take turns, so that a busy machine slows them alike; the best round of each counts.
+Figures measure(const Case& c) {
+    Figures f;
+    for (int round = 0; round < c.rounds; ++round) {
+        const Measure ours = runOnce(c.ours);
+        const Measure clp = runOnce(c.clp);
+        f.ours.seconds = std::min(f.ours.seconds, ours.seconds);
+        f.clp.seconds = std::min(f.clp.seconds, clp.seconds);
+        f.ours.peakKilobytes = std::max(f.ours.peakKilobytes, ours.peakKilobytes);
+        f.clp.peakKilobytes = std::max(f.clp.peakKilobytes, clp.peakKilobytes);
+    }
+    KsFileUtil files;
+    if (files.readFileToString(c.resultFile.c_str()).find("<status type=\"optimal\"") == std::string::npos) {
+        throw ErrorClass("KsSolverService did not solve " + c.name + " to optimality");
+    }
+    return f;
+}
+
+// A folder for the run's files, removed at the end.
+struct RunFolder {
+    std::string path;
+    RunFolder() {
+        char pattern[] = "/tmp/ks_bench_end_to_end_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr) throw ErrorClass("cannot create a folder for the benchmark");
+        path = made;
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+};
+
+// Writes the large model in a process of its own: a child started by this
+// process begins with this process's memory, and the peak measured for it
+// would then count the model too.
+void writeLargeModel(const std::string& mpsFile, const std::string& ksilFile) {
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            LargeLinearModel::Model model = LargeLinearModel::makeModel();
+            // With costs of mixed signs the model takes Clp minutes to solve;
+            // with non-negative ones the runs measure what the programs do
+            // around the solver.
+            for (double& cost : model.cost) cost = std::fabs(cost);
+            KsFileUtil writer;
+            writer.writeStringToFile(mpsFile, LargeLinearModel::writeMps(model));
+            writer.writeStringToFile(ksilFile, LargeLinearModel::writeKsiL(model, false));
+        } catch (const ErrorClass& e) {
+            std::fprintf(stderr, "%s\n", e.m_sErrorMessage.c_str());
+            _exit(1);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw ErrorClass("the large model could not be written");
+    }
+}
+
+}  // namespace
+
+int main() try {
+    const std::string program = KS_SOLVER_SERVICE_PROGRAM;
+    const std::string clp = KS_CLP_PROGRAM;
+    RunFolder folder;
+    const std::string result = folder.path + "/result.ksrl";
+
+    const std::string largeMps = folder.path + "/large.mps";
+    const std::string largeKsil = folder.path + "/large.ksil";
+    writeLargeModel(largeMps, largeKsil);
+
+    const std::string sample = "/usr/share/coin/Data/Sample/afiro.mps";
+    const std::vector<Case> cases = {
+        {"afiro (MPS)", {program, "-mps", sample, "-solver", "clp", "-ksrl", result}, {clp, sample}, 20, result},
+        {"large LP (MPS)", {program, "-mps", largeMps, "-solver", "clp", "-ksrl", result}, {clp, largeMps}, 3, result},
+        {"large LP (KsiL)",
+         {program, "-ksil", largeKsil, "-solver", "clp", "-ksrl", result},
+         {clp, largeMps},
+         3,
+         result},
+    };
+
+    std::printf("large LP: %d columns, %d rows, %d nonzeros\n", LargeLinearModel::kColumns, LargeLinearModel::kRows,
+                LargeLinearModel::kNonzeros);
+    double worst = 0;
+    for (const Case& c : cases) {
+        const Figures f = measure(c);
+        const double ratio = f.ours.seconds / f.clp.seconds;
+        worst = std::max(worst, ratio);
+        std::printf("%-16s ours %.3f s, clp %.3f s, ratio %.3f; peak memory ours %.1f MB, clp %.1f MB (%.2f x)\n",
+                    c.name.c_str(), f.ours.seconds, f.clp.seconds, ratio, f.ours.peakKilobytes / 1024.0,
+                    f.clp.peakKilobytes / 1024.0,
+                    static_cast<double>(f.ours.peakKilobytes) / static_cast<double>(f.clp.peakKilobytes));
+    }
+    std::printf("RATIO end_to_end %.3f\n", worst);
+    return 0;
+} catch (const ErrorClass& e) {
+    std::fprintf(stderr, "%s\n", e.m_sErrorMessage.c_str());
+    return 1;
+}
