@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -455,8 +456,14 @@ TEST(QuillonSolve, SampleModels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.model) + " through \"" + c.name + "\"");
-        auto run = runQuillon(c.name, ksilFromMps(samples + c.model + ".mps", c.model), c.ksol);
+        const std::string ksil = ksilFromMps(samples + c.model + ".mps", c.model);
+        const std::clock_t before = std::clock();
+        auto run = runQuillon(c.name, ksil, c.ksol);
+        const double processorSeconds = static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC;
         ASSERT_EQ(run->error, "");
+        // The solve's processor time in seconds: within what the whole run used.
+        EXPECT_GE(run->solver->m_dCpuTime, 0.0);
+        EXPECT_LE(run->solver->m_dCpuTime, processorSeconds + 0.02);
         EXPECT_EQ(run->solver->m_result->general->instanceName, c.model);
         const OptimizationSolution* solution = solutionWithStatus(run->solver->m_result, c.status, c.description);
         ASSERT_NE(solution, nullptr);
