@@ -1,0 +1,54 @@
+#ifndef KS_SOLVERS_DEFAULTSOLVER_H
+#define KS_SOLVERS_DEFAULTSOLVER_H
+
+#include "KsInstance.h"
+#include "KsOption.h"
+#include "KsResult.h"
+#include "KsrLWriter.h"
+
+#include <string>
+
+// The solver adapters' common base. One adapter serves one run: the caller
+// sets the instance (or its KsiL text), the options (or their KsoL text) and,
+// for the Osi family, the solver name; then calls buildSolverInstance,
+// setSolverOptions and solve, reads m_sKsrl and deletes the adapter. solve
+// alone is a complete run too. A failing step throws ErrorClass whose message
+// is, as a rule, the complete error result also left in m_sKsrl.
+class DefaultSolver {
+public:
+    DefaultSolver();
+    DefaultSolver(const DefaultSolver&) = delete;
+    DefaultSolver& operator=(const DefaultSolver&) = delete;
+
+    virtual void solve() = 0;
+    virtual void buildSolverInstance() = 0;
+    virtual void setSolverOptions() = 0;
+    // Frees only the strings: the instance belongs to the caller or to the
+    // adapter's reader, the result to the derived adapter.
+    virtual ~DefaultSolver() = 0;
+
+    std::string m_sKsil;
+    std::string m_sKsol;
+    std::string m_sKsrl;
+    // Not owned.
+    KsInstance* m_instance;
+    // Owned by the derived adapter.
+    KsResult* m_result;
+    // Not owned: the caller's, or the adapter's option reader's.
+    KsOption* m_option;
+    std::string m_sSolverName;
+    bool m_bSolverInstanceBuilt;
+    bool m_bSolverOptionsSet;
+
+protected:
+    // The error result of a failed step: prints "THERE IS AN ERROR" when asked,
+    // puts message and status "error" into m_result (a new one when asked, or
+    // when there is none), writes it into m_sKsrl and throws ErrorClass
+    // carrying that text.
+    enum class ErrorNotice { silent, printed };
+    enum class ErrorResult { fresh, current };
+    [[noreturn]] void throwErrorResult(KsrLWriter& writer, const std::string& message, ErrorNotice notice,
+                                       ErrorResult which);
+};
+
+#endif

@@ -1,0 +1,200 @@
+#include "QuillonSolver.h"
+
+#include "ErrorClass.h"
+
+#include "CoinError.hpp"
+#include "CoinPackedMatrix.hpp"
+#include "OsiClpSolverInterface.hpp"
+#include "OsiSymSolverInterface.hpp"
+
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+// The instance's start arrays go to the matrix as they are.
+static_assert(std::is_same<CoinBigIndex, int>::value, "CoinBigIndex must be int");
+
+namespace {
+
+OsiSolverInterface* newClp() { return new OsiClpSolverInterface(); }
+OsiSolverInterface* newSymphony() { return new OsiSymSolverInterface(); }
+
+// Back-ends by a part of the solver name, first match wins; a row without a
+// constructor refuses the name with its message.
+struct BackEnd {
+    const char* namePart;
+    OsiSolverInterface* (*create)();
+    const char* refusal;
+};
+
+const BackEnd kBackEnds[] = {
+    {"clp", newClp, nullptr},
+    {"vol", nullptr, "the Vol solver requested is not present"},
+    {"cplex", nullptr, "a supported solver was not defined"},
+    {"glpk", nullptr, "a supported solver was not defined"},
+    {"dylp", nullptr, "the DyLP solver requested is not present"},
+    {"symphony", newSymphony, nullptr},
+};
+
+// Back-ends that solve continuous problems only.
+struct IntegerRefusal {
+    const char* namePart;
+    const char* message;
+};
+
+const IntegerRefusal kIntegerRefusals[] = {
+    {"clp", "Clp cannot do integer programming"},
+    {"vol", "Vol cannot do integer programming"},
+    {"dylp", "DyLP cannot do integer programming"},
+};
+
+}  // namespace
+
+std::string quillonCoinErrorMessage(const CoinError& error) {
+    return "Quillon Solver Error: " + error.message() + "\n" + " see method " + error.methodName() + " in class " +
+           error.className();
+}
+
+QuillonSolver::QuillonSolver()
+    : m_osiSolver(nullptr),
+      m_ksilReader(nullptr),
+      m_ksolReader(nullptr),
+      m_coinPackedMatrix(nullptr),
+      m_ksrlWriter(new KsrLWriter()),
+      m_msCbcArgs(nullptr),
+      m_iNumberOfCbcArgs(0),
+      m_dCpuTime(0.0) {}
+
+QuillonSolver::~QuillonSolver() {
+    delete m_ksilReader;
+    delete m_ksolReader;
+    delete m_coinPackedMatrix;
+    delete m_osiSolver;
+    delete m_ksrlWriter;
+    delete m_result;
+    releaseCbcArguments();
+}
+
+bool QuillonSolver::solverNameContains(const char* part) const {
+    return m_sSolverName.find(part) != std::string::npos;
+}
+
+bool QuillonSolver::hasIntegerVariables() {
+    return m_instance->getNumberOfIntegerVariables() + m_instance->getNumberOfBinaryVariables() > 0;
+}
+
+OsiSymSolverInterface* QuillonSolver::symphonyBackEnd() const {
+    // SYMPHONY's interface sits on a virtual base, so only a run-time cast reaches it.
+    return dynamic_cast<OsiSymSolverInterface*>(m_osiSolver);
+}
+
+void QuillonSolver::buildSolverInstance() {
+    try {
+        if (m_sKsil.empty() && m_instance == nullptr) throw ErrorClass("there is no instance");
+        if (m_instance == nullptr) {
+            delete m_ksilReader;
+            m_ksilReader = new KsiLReader();
+            m_instance = m_ksilReader->readKsiL(m_sKsil);
+        }
+        chooseBackEnd();
+        refuseUnsolvableProblem();
+        if (!setCoinPackedMatrix()) throw ErrorClass("Problem generating coin packed matrix");
+        loadProblemIntoBackEnd();
+        m_bSolverInstanceBuilt = true;
+    } catch (const ErrorClass& e) {
+        throwErrorResult(*m_ksrlWriter, e.m_sErrorMessage, ErrorNotice::silent, ErrorResult::fresh);
+    } catch (const CoinError& e) {
+        throwErrorResult(*m_ksrlWriter, quillonCoinErrorMessage(e), ErrorNotice::silent, ErrorResult::fresh);
+    }
+}
+
+void QuillonSolver::chooseBackEnd() {
+    // A back-end left by an earlier, failed build goes first.
+    delete m_osiSolver;
+    m_osiSolver = nullptr;
+    for (const BackEnd& backEnd : kBackEnds) {
+        if (!solverNameContains(backEnd.namePart)) continue;
+        if (backEnd.create == nullptr) throw ErrorClass(backEnd.refusal);
+        m_osiSolver = backEnd.create();
+        return;
+    }
+    m_sSolverName = hasIntegerVariables() ? "cbc" : "clp";
+    m_osiSolver = newClp();
+}
+
+void QuillonSolver::refuseUnsolvableProblem() {
+    KsInstance& instance = *m_instance;
+    if (instance.getNumberOfNonlinearExpressions() > 0 || instance.getNumberOfQuadraticTerms() > 0) {
+        throw ErrorClass("This Quillon Solver is not configured for nonlinear programming");
+    }
+    if (hasIntegerVariables()) {
+        for (const IntegerRefusal& refusal : kIntegerRefusals) {
+            if (solverNameContains(refusal.namePart)) throw ErrorClass(refusal.message);
+        }
+    }
+    if (instance.getNumberOfSemiIntegerVariables() + instance.getNumberOfSemiContinuousVariables() > 0) {
+        throw ErrorClass("Semi-integer and semi-continuous variables not supported");
+    }
+    if (instance.getObjectiveNumber() < 1) {
+        throw ErrorClass("Quillon solver:" + m_sSolverName + " needs an objective function");
+    }
+    if (instance.getNumberOfStringVariables() > 0) {
+        throw ErrorClass("Quillon solver:" + m_sSolverName + " can only handle numeric variables");
+    }
+    // SYMPHONY refuses a matrix without coefficients and then crashes when asked
+    // to solve, whatever else the solver name says.
+    if (instance.getLinearConstraintCoefficientNumber() < 1 && symphonyBackEnd() != nullptr) {
+        throw ErrorClass("Quillon solver:" + m_sSolverName + " needs a positive number of variables");
+    }
+}
+
+bool QuillonSolver::setCoinPackedMatrix() {
+    try {
+        const bool columnMajor = m_instance->getLinearConstraintCoefficientMajor();
+        const int n = m_instance->getVariableNumber();
+        const int m = m_instance->getConstraintNumber();
+        const int major = std::max(0, columnMajor ? n : m);
+        const int minor = std::max(0, columnMajor ? m : n);
+        const SparseMatrix* stored = nullptr;
+        if (n >= 1) {
+            stored = columnMajor ? m_instance->getLinearConstraintCoefficientsInColumnMajor()
+                                 : m_instance->getLinearConstraintCoefficientsInRowMajor();
+        }
+        delete m_coinPackedMatrix;
+        m_coinPackedMatrix = nullptr;
+        if (stored == nullptr) {
+            // Without coefficients every major vector still needs its start, and one past the last.
+            const std::vector<CoinBigIndex> starts(static_cast<size_t>(major) + 1, 0);
+            m_coinPackedMatrix =
+                new CoinPackedMatrix(columnMajor, minor, major, 0, nullptr, nullptr, starts.data(), nullptr, 0.0, 0.0);
+        } else {
+            m_coinPackedMatrix = new CoinPackedMatrix(columnMajor, minor, major,
+                                                      m_instance->getLinearConstraintCoefficientNumber(),
+                                                      stored->values, stored->indexes, stored->starts, nullptr, 0.0,
+                                                      0.0);
+        }
+        return true;
+    } catch (const ErrorClass& e) {
+        throwErrorResult(*m_ksrlWriter, e.m_sErrorMessage, ErrorNotice::silent, ErrorResult::fresh);
+    }
+}
+
+void QuillonSolver::loadProblemIntoBackEnd() {
+    KsInstance& instance = *m_instance;
+    double** objectives = instance.getDenseObjectiveCoefficients();
+    m_osiSolver->loadProblem(*m_coinPackedMatrix, instance.getVariableLowerBounds(),
+                             instance.getVariableUpperBounds(), objectives != nullptr ? objectives[0] : nullptr,
+                             instance.getConstraintLowerBounds(), instance.getConstraintUpperBounds());
+    const std::string* senses = instance.getObjectiveMaxOrMins();
+    m_osiSolver->setObjSense(senses != nullptr && senses[0] == "min" ? 1.0 : -1.0);
+
+    if (hasIntegerVariables()) {
+        const int n = instance.getVariableNumber();
+        const char* types = instance.getVariableTypes();
+        std::vector<int> integerColumns;
+        for (int i = 0; i < n; ++i) {
+            if (types[i] == 'B' || types[i] == 'I') integerColumns.push_back(i);
+        }
+        m_osiSolver->setInteger(integerColumns.data(), static_cast<int>(integerColumns.size()));
+    }
+}

@@ -1,0 +1,216 @@
+#include "KsiLReader.h"
+#include "QuillonRun.h"
+#include "QuillonSolver.h"
+
+#include "OsiClpSolverInterface.hpp"
+#include "OsiSymSolverInterface.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kstest::errorResultMessage;
+using kstest::runQuillon;
+
+enum class BackEnd { none, clp, symphony };
+
+BackEnd backEndOf(const QuillonSolver& solver) {
+    if (dynamic_cast<OsiClpSolverInterface*>(solver.m_osiSolver) != nullptr) return BackEnd::clp;
+    if (dynamic_cast<OsiSymSolverInterface*>(solver.m_osiSolver) != nullptr) return BackEnd::symphony;
+    return BackEnd::none;
+}
+
+// A problem with one variable of the given type letter and the given extra
+// sections; objectives and coefficients as given.
+std::string oneVariable(const std::string& type, const std::string& objectives, const std::string& extra = "",
+                        bool withCoefficients = true) {
+    std::string text = "<ksil><instanceData><variables numberOfVariables=\"1\"><var type=\"" + type +
+                       "\" ub=\"4\"/></variables>" + objectives +
+                       "<constraints numberOfConstraints=\"1\"><con ub=\"3\"/></constraints>";
+    if (withCoefficients) {
+        text += "<linearConstraintCoefficients numberOfValues=\"1\"><start><el>0</el><el>1</el></start>"
+                "<rowIdx><el>0</el></rowIdx><value><el>1</el></value></linearConstraintCoefficients>";
+    }
+    return text + extra + "</instanceData></ksil>";
+}
+
+const std::string kMinObjective =
+    "<objectives numberOfObjectives=\"1\"><obj maxOrMin=\"min\" numberOfObjCoef=\"1\"><coef idx=\"0\">1</coef></obj>"
+    "</objectives>";
+
+TEST(QuillonBuild, SolverNameChoosesTheBackEnd) {
+    struct Case {
+        std::string name;
+        std::string ksil;
+        std::string nameAfter;
+        BackEnd backEnd;
+        std::string error;
+    };
+    const std::string lp = kstest::kMinLp;
+    const std::string mip = kstest::kKnapsack;
+    const std::vector<Case> cases = {
+        {"cbc", lp, "clp", BackEnd::clp, ""},
+        {"cbc", mip, "cbc", BackEnd::clp, ""},
+        {"", lp, "clp", BackEnd::clp, ""},
+        {"", mip, "cbc", BackEnd::clp, ""},
+        {"Symphony", lp, "clp", BackEnd::clp, ""},
+        {"clp", lp, "clp", BackEnd::clp, ""},
+        {"clpvol", lp, "clpvol", BackEnd::clp, ""},
+        {"symphony", lp, "symphony", BackEnd::symphony, ""},
+        {"symphony", mip, "symphony", BackEnd::symphony, ""},
+        {"my-symphony", mip, "my-symphony", BackEnd::symphony, ""},
+        {"clp", mip, "clp", BackEnd::clp, "Clp cannot do integer programming"},
+        {"vol", lp, "vol", BackEnd::none, "the Vol solver requested is not present"},
+        {"volsymphony", lp, "volsymphony", BackEnd::none, "the Vol solver requested is not present"},
+        {"dylp", lp, "dylp", BackEnd::none, "the DyLP solver requested is not present"},
+        {"dylp", mip, "dylp", BackEnd::none, "the DyLP solver requested is not present"},
+        {"cplex", lp, "cplex", BackEnd::none, "a supported solver was not defined"},
+        {"glpk", mip, "glpk", BackEnd::none, "a supported solver was not defined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("name \"" + c.name + "\" on " + (c.ksil == lp ? "the LP" : "the MIP"));
+        auto run = runQuillon(c.name, c.ksil, "", kstest::RunUpTo::build);
+        const QuillonSolver& solver = *run->solver;
+        EXPECT_EQ(solver.m_sSolverName, c.nameAfter);
+        EXPECT_EQ(backEndOf(solver), c.backEnd);
+        if (c.error.empty()) {
+            EXPECT_EQ(run->error, "");
+            EXPECT_TRUE(solver.m_bSolverInstanceBuilt);
+            EXPECT_EQ(solver.m_osiSolver->getNumCols(), c.ksil == lp ? 3 : 4);
+        } else {
+            EXPECT_EQ(errorResultMessage(*run), c.error);
+            EXPECT_FALSE(solver.m_bSolverInstanceBuilt);
+        }
+    }
+}
+
+TEST(QuillonBuild, ProblemsTheBackEndCannotTakeAreRefused) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string ksil;
+        std::string message;
+    };
+    const std::string quadratic =
+        "<quadraticCoefficients numberOfQuadraticTerms=\"1\"><qTerm idx=\"-1\" idxOne=\"0\" idxTwo=\"0\" coef=\"1\"/>"
+        "</quadraticCoefficients>";
+    const std::string nonlinear =
+        "<nonlinearExpressions numberOfNonlinearExpressions=\"1\"><nl idx=\"0\"><exp><variable idx=\"0\"/></exp>"
+        "</nl></nonlinearExpressions>";
+    const std::string noObjective = "<objectives numberOfObjectives=\"0\"/>";
+    const std::vector<Case> cases = {
+        {"quadratic terms", "clp", oneVariable("C", kMinObjective, quadratic),
+         "This Quillon Solver is not configured for nonlinear programming"},
+        {"quadratic terms for SYMPHONY", "symphony", oneVariable("C", kMinObjective, quadratic),
+         "This Quillon Solver is not configured for nonlinear programming"},
+        {"a nonlinear expression", "", oneVariable("C", kMinObjective, nonlinear),
+         "This Quillon Solver is not configured for nonlinear programming"},
+        {"an integer variable for Clp", "clp", oneVariable("I", kMinObjective), "Clp cannot do integer programming"},
+        {"a semi-continuous variable", "clp", oneVariable("D", kMinObjective),
+         "Semi-integer and semi-continuous variables not supported"},
+        {"a semi-integer variable", "cbc", oneVariable("J", kMinObjective),
+         "Semi-integer and semi-continuous variables not supported"},
+        {"no objective", "clp", oneVariable("C", noObjective), "Quillon solver:clp needs an objective function"},
+        {"no objective, renamed", "mine", oneVariable("C", noObjective),
+         "Quillon solver:clp needs an objective function"},
+        {"a string variable", "symphony", oneVariable("S", kMinObjective),
+         "Quillon solver:symphony can only handle numeric variables"},
+        {"SYMPHONY without coefficients", "symphony", oneVariable("C", kMinObjective, "", false),
+         "Quillon solver:symphony needs a positive number of variables"},
+        // SYMPHONY crashes on such a problem whatever the rest of the name says.
+        {"SYMPHONY by a longer name without coefficients", "symphony2", oneVariable("C", kMinObjective, "", false),
+         "Quillon solver:symphony2 needs a positive number of variables"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto run = runQuillon(c.name, c.ksil, "", kstest::RunUpTo::build);
+        EXPECT_EQ(errorResultMessage(*run), c.message);
+        EXPECT_FALSE(run->solver->m_bSolverInstanceBuilt);
+        // The refusing back-end stays with the adapter, which deletes it.
+        EXPECT_NE(run->solver->m_osiSolver, nullptr);
+    }
+}
+
+TEST(QuillonBuild, ObjectiveSenseAndIntegerColumns) {
+    const std::string binaryAndIntegerAt1And4 =
+        "<ksil><instanceData><variables numberOfVariables=\"5\"><var/><var type=\"B\"/><var/><var/>"
+        "<var type=\"I\" ub=\"9\"/></variables>"
+        "<objectives numberOfObjectives=\"1\"><obj maxOrMin=\"min\" numberOfObjCoef=\"1\"><coef idx=\"4\">1</coef>"
+        "</obj></objectives>"
+        "<constraints numberOfConstraints=\"1\"><con ub=\"3\"/></constraints>"
+        "<linearConstraintCoefficients numberOfValues=\"1\"><start><el>0</el><el mult=\"5\">1</el></start>"
+        "<rowIdx><el>0</el></rowIdx><value><el>1</el></value></linearConstraintCoefficients>"
+        "</instanceData></ksil>";
+    struct Case {
+        std::string ksil;
+        double sense;
+        std::vector<bool> integer;
+    };
+    const std::vector<Case> cases = {
+        {kstest::kMinLp, 1.0, {false, false, false}},
+        {kstest::kMaxLpWithConstant, -1.0, {false, false, false}},
+        {kstest::kKnapsack, -1.0, {true, true, true, true}},
+        {binaryAndIntegerAt1And4, 1.0, {false, true, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        auto run = runQuillon("", c.ksil, "", kstest::RunUpTo::build);
+        ASSERT_EQ(run->error, "");
+        const OsiSolverInterface& osi = *run->solver->m_osiSolver;
+        EXPECT_EQ(osi.getObjSense(), c.sense);
+        ASSERT_EQ(osi.getNumCols(), static_cast<int>(c.integer.size()));
+        for (size_t i = 0; i < c.integer.size(); ++i) {
+            EXPECT_EQ(osi.isInteger(static_cast<int>(i)), c.integer[i]) << i;
+        }
+    }
+}
+
+TEST(QuillonBuild, MatrixFromEitherOrientationAndWithoutCoefficients) {
+    struct Case {
+        const char* what;
+        std::string ksil;
+        bool forceRowMajor;
+        bool columnOrdered;
+        int rows;
+        int columns;
+        int elements;
+    };
+    const std::string noVariables =
+        "<ksil><instanceData><variables numberOfVariables=\"0\"/>"
+        "<objectives numberOfObjectives=\"1\"><obj maxOrMin=\"min\" numberOfObjCoef=\"0\"/></objectives>"
+        "<constraints numberOfConstraints=\"3\"><con ub=\"1\"/><con ub=\"2\"/><con lb=\"-1\"/></constraints>"
+        "</instanceData></ksil>";
+    const std::vector<Case> cases = {
+        {"by columns", kstest::kMinLp, false, true, 2, 3, 5},
+        {"by rows", kstest::kMaxLpWithConstant, false, false, 2, 3, 5},
+        {"no coefficients", oneVariable("C", kMinObjective, "", false), false, true, 1, 1, 0},
+        {"no variables, by columns", noVariables, false, true, 3, 0, 0},
+        // Every row still needs its start in an empty matrix stored by rows.
+        {"no variables, by rows", noVariables, true, false, 3, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KsiLReader reader;
+        KsInstance* instance = reader.readKsiL(c.ksil);
+        if (c.forceRowMajor) instance->m_bColumnMajor = false;
+        QuillonSolver solver;
+        solver.m_instance = instance;
+        solver.m_sSolverName = "clp";
+        solver.buildSolverInstance();
+        ASSERT_NE(solver.m_coinPackedMatrix, nullptr);
+        EXPECT_EQ(solver.m_coinPackedMatrix->isColOrdered(), c.columnOrdered);
+        EXPECT_EQ(solver.m_coinPackedMatrix->getNumRows(), c.rows);
+        EXPECT_EQ(solver.m_coinPackedMatrix->getNumCols(), c.columns);
+        EXPECT_EQ(solver.m_coinPackedMatrix->getNumElements(), c.elements);
+        EXPECT_EQ(solver.m_osiSolver->getNumRows(), c.rows);
+        EXPECT_EQ(solver.m_osiSolver->getNumCols(), c.columns);
+        // What the back-end received, element by element.
+        const CoinPackedMatrix* loaded =
+            c.columnOrdered ? solver.m_osiSolver->getMatrixByCol() : solver.m_osiSolver->getMatrixByRow();
+        EXPECT_TRUE(loaded->isEquivalent(*solver.m_coinPackedMatrix));
+    }
+}
+
+}  // namespace
