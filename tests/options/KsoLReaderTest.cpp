@@ -1,7 +1,10 @@
 #include "ErrorClass.h"
 #include "KsOption.h"
+#include "KsResult.h"
 #include "KsoLReader.h"
 #include "KsoLScanner.h"
+#include "KsrLWriter.h"
+#include "XmlCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -433,6 +436,20 @@ TEST(KsoLReader, SpuriousCharactersFailInTheScanner) {
                                      "\nSee line number: " + std::to_string(c.line) + "\n")
             << c.document;
         EXPECT_EQ(outcome.out.find("ksolerror"), std::string::npos) << c.document;
+    }
+}
+
+// The scanner names the offending byte, which may be half a UTF-8 character or
+// a control character; an error result carrying the message is still XML.
+TEST(KsoLReader, SpuriousCharacterMessagesMakeWellFormedErrorResults) {
+    for (const std::string& document : {general("<jobID>caf\xC3\xA9</jobID>"), general("<jobID>a\x01</jobID>")}) {
+        const std::string message = readOutcome(document).error;
+        EXPECT_EQ(message.find("encountered a spurious character in the lexer\n"), 0u) << message;
+        KsResult result;
+        ASSERT_TRUE(result.setGeneralStatusType("error"));
+        ASSERT_TRUE(result.setGeneralMessage(message));
+        KsrLWriter writer;
+        EXPECT_WELL_FORMED_XML(writer.writeKsrL(&result));
     }
 }
 
