@@ -1,7 +1,11 @@
 #include "ErrorMessage.h"
+#include "KsResult.h"
+#include "KsSolverServiceLexer.h"
 #include "KsSolverServiceOptions.h"
 #include "KsSolverServiceScanner.h"
+#include "KsrLWriter.h"
 #include "OptionFields.h"
+#include "XmlCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +166,40 @@ TEST(KsSolverServiceScanner, RepeatedScansKeepNoTexts) {
     }
     EXPECT_EQ(record.m_sKsilFile, longValue + "499");
     EXPECT_EQ(record.m_sKsrlFile, "r499");
+}
+
+// The message names the first byte of "é", half a UTF-8 character; an error
+// result carrying it is still XML.
+TEST(KsSolverServiceScanner, SpuriousByteMessageMakesAWellFormedErrorResult) {
+    KsSolverServiceOptions options;
+    const std::string message = kstest::errorMessageOf([&] { scanSolverServiceOptions(" -ksil caf\xC3\xA9 ", &options); });
+    EXPECT_EQ(message, spuriousMessage("\xC3"));
+    KsResult result;
+    ASSERT_TRUE(result.setGeneralStatusType("error"));
+    ASSERT_TRUE(result.setGeneralMessage(message));
+    KsrLWriter writer;
+    EXPECT_WELL_FORMED_XML(writer.writeKsrL(&result));
+}
+
+TEST(KsSolverServiceScannerDeathTest, FatalErrorsNameTheScannerAndExitWithTwo) {
+    EXPECT_EXIT(
+        {
+            yyscan_t scanner = nullptr;
+            kssslex_init(&scanner);
+            ksssset_lineno(1, scanner);
+        },
+        ::testing::ExitedWithCode(2), "ksssset_lineno called with no buffer");
+#if !defined(__SANITIZE_ADDRESS__)
+    // flex writes the end marks of a negative length in front of its buffer
+    // before it checks the length, which AddressSanitizer would report first.
+    EXPECT_EXIT(
+        {
+            yyscan_t scanner = nullptr;
+            kssslex_init(&scanner);
+            ksss_scan_bytes("", -1, scanner);
+        },
+        ::testing::ExitedWithCode(2), "bad buffer in ksss_scan_bytes\\(\\)");
+#endif
 }
 
 }  // namespace
