@@ -1,9 +1,8 @@
 #include "ErrorMessage.h"
-#include "KsResult.h"
+#include "ErrorResult.h"
 #include "KsSolverServiceLexer.h"
 #include "KsSolverServiceOptions.h"
 #include "KsSolverServiceScanner.h"
-#include "KsrLWriter.h"
 #include "OptionFields.h"
 #include "XmlCheck.h"
 
@@ -174,11 +173,7 @@ TEST(KsSolverServiceScanner, SpuriousByteMessageMakesAWellFormedErrorResult) {
     KsSolverServiceOptions options;
     const std::string message = kstest::errorMessageOf([&] { scanSolverServiceOptions(" -ksil caf\xC3\xA9 ", &options); });
     EXPECT_EQ(message, spuriousMessage("\xC3"));
-    KsResult result;
-    ASSERT_TRUE(result.setGeneralStatusType("error"));
-    ASSERT_TRUE(result.setGeneralMessage(message));
-    KsrLWriter writer;
-    EXPECT_WELL_FORMED_XML(writer.writeKsrL(&result));
+    EXPECT_WELL_FORMED_XML(kstest::errorResultDocument(message));
 }
 
 TEST(KsSolverServiceScannerDeathTest, FatalErrorsNameTheScannerAndExitWithTwo) {

@@ -1,9 +1,8 @@
 #include "ErrorClass.h"
+#include "ErrorResult.h"
 #include "KsOption.h"
-#include "KsResult.h"
 #include "KsoLReader.h"
 #include "KsoLScanner.h"
-#include "KsrLWriter.h"
 #include "XmlCheck.h"
 
 #include <gtest/gtest.h>
@@ -510,11 +509,7 @@ TEST(KsoLReader, SpuriousCharacterMessagesMakeWellFormedErrorResults) {
     for (const std::string& document : {general("<jobID>caf\xC3\xA9</jobID>"), general("<jobID>a\x01</jobID>")}) {
         const std::string message = readOutcome(document).error;
         EXPECT_EQ(message.find("encountered a spurious character in the lexer\n"), 0u) << message;
-        KsResult result;
-        ASSERT_TRUE(result.setGeneralStatusType("error"));
-        ASSERT_TRUE(result.setGeneralMessage(message));
-        KsrLWriter writer;
-        EXPECT_WELL_FORMED_XML(writer.writeKsrL(&result));
+        EXPECT_WELL_FORMED_XML(kstest::errorResultDocument(message));
     }
 }
 
