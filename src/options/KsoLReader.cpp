@@ -65,7 +65,9 @@ void parseKsoL(const char* text, KsOption* option, KsoLParserData* parserData, K
 void parseKsoL(const char* text, size_t length, KsOption* option, KsoLParserData* parserData,
                KsgLParserData* ksglData) {
     // flex keeps two end bytes after its copy of the text, counted in an int.
-    if (length > static_cast<size_t>(INT_MAX) - 2) throw ErrorClass("KsoL input could not be read: the text is too long");
+    if (length > static_cast<size_t>(INT_MAX) - 2) {
+        throw ErrorClass("KsoL input could not be read: the text is too long");
+    }
     // By length, so that a NUL byte meets the spurious-character rule instead
     // of silently ending the document.
     ScannedText scanned(text, static_cast<int>(length), parserData->scanner);

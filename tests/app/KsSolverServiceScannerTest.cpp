@@ -171,7 +171,8 @@ TEST(KsSolverServiceScanner, RepeatedScansKeepNoTexts) {
 // result carrying it is still XML.
 TEST(KsSolverServiceScanner, SpuriousByteMessageMakesAWellFormedErrorResult) {
     KsSolverServiceOptions options;
-    const std::string message = kstest::errorMessageOf([&] { scanSolverServiceOptions(" -ksil caf\xC3\xA9 ", &options); });
+    const std::string message =
+        kstest::errorMessageOf([&] { scanSolverServiceOptions(" -ksil caf\xC3\xA9 ", &options); });
     EXPECT_EQ(message, spuriousMessage("\xC3"));
     EXPECT_WELL_FORMED_XML(kstest::errorResultDocument(message));
 }

@@ -71,7 +71,9 @@ TEST(XmlText, ForbiddenCharactersBecomeReplacementCharacters) {
         std::string appended = "pre:";
         appendXmlAttribute(appended, c.input);
         std::string attribute = c.written;
-        for (size_t at = 0; (at = attribute.find('"', at)) != std::string::npos; at += 6) attribute.replace(at, 1, "&quot;");
+        for (size_t at = 0; (at = attribute.find('"', at)) != std::string::npos; at += 6) {
+            attribute.replace(at, 1, "&quot;");
+        }
         EXPECT_EQ(appended, "pre:" + attribute);
         EXPECT_WELL_FORMED_XML("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<m a=\"" + escapeXmlAttribute(c.input) +
                                "\">" + escapeXmlText(c.input) + "</m>\n");

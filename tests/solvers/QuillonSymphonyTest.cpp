@@ -51,7 +51,9 @@ std::string ksilOf(const Model& model) {
     text += "</variables><objectives numberOfObjectives=\"1\"><obj maxOrMin=\"" + model.sense +
             "\" numberOfObjCoef=\"" + std::to_string(costCount) + "\">" + costs + "</obj></objectives>";
     text += "<constraints numberOfConstraints=\"" + std::to_string(model.rows.size()) + "\">";
-    for (const Row& r : model.rows) text += "<con lb=\"" + doubleToString(r.lb) + "\" ub=\"" + doubleToString(r.ub) + "\"/>";
+    for (const Row& r : model.rows) {
+        text += "<con lb=\"" + doubleToString(r.lb) + "\" ub=\"" + doubleToString(r.ub) + "\"/>";
+    }
     text += "</constraints>";
     std::string starts = "<el>0</el>";
     std::string rows;
@@ -162,12 +164,16 @@ Outcome solvedWithSymphonyInChild(const std::string& ksil) {
     close(channel[1]);
     std::string reply;
     char buffer[512];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) reply.append(buffer, static_cast<size_t>(got));
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+        reply.append(buffer, static_cast<size_t>(got));
+    }
     close(channel[0]);
     int status = 0;
     waitpid(child, &status, 0);
     if (WIFSIGNALED(status)) return {"ended by signal " + std::to_string(WTERMSIG(status))};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"ended with exit code " + std::to_string(WEXITSTATUS(status))};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return {"ended with exit code " + std::to_string(WEXITSTATUS(status))};
+    }
     const size_t blank = reply.find(' ');
     return {reply.substr(blank + 1), stringToDouble(reply.substr(0, blank).c_str())};
 }
