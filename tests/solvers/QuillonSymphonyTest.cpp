@@ -179,8 +179,9 @@ Outcome solvedWithSymphonyInChild(const std::string& ksil) {
 }
 
 // SYMPHONY's own preprocessing from level 3 on crashes on some of these, and
-// integer columns with fractional bounds or without coefficients take its
-// other paths wrong; every model must solve as Cbc solves it.
+// integer columns with fractional bounds or without coefficients and
+// maximisations take its other paths wrong; every model must solve as Cbc
+// solves it.
 TEST(QuillonSymphony, SmallIntegerProgramsSolveAsCbcSolvesThem) {
     std::vector<Model> models = {
         // min -x, x <= 2.5, x integer in [0, 10]: crashed in the preprocessor.
@@ -190,6 +191,8 @@ TEST(QuillonSymphony, SmallIntegerProgramsSolveAsCbcSolvesThem) {
         // Fractional bounds of integer columns: 7.5 allows 7 only, [0.2, 0.8] nothing.
         {"min", {{'I', 4, 7.5, 1}, {'I', -20, 20, 3}}, {{1.5, 3.5}}, {{-2, -1}}},
         {"max", {{'I', 0.2, 0.8, 1}, {'C', 0, 3, 1}}, {{-DBL_MAX, 5}}, {{1, 1}}},
+        // max -x, x >= 1: SYMPHONY reported 1.
+        {"max", {{'I', 0, 5, -1}}, {{1, DBL_MAX}}, {{1}}},
     };
     std::mt19937 random(20240531);
     for (int k = 0; k < 200; ++k) models.push_back(randomModel(random));
