@@ -3,20 +3,30 @@
 # Warnings for our own code; generated scanners and parsers get their own, quieter flags.
 set(KS_WARNING_FLAGS -Wall -Wextra)
 
-# The source revision compiled into the version banner: the number of commits on HEAD.
+# The source tree is the folder above these helpers, also when another project includes them.
+set(KS_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${KS_CMAKE_DIR}/KsSourceRevision.cmake)
+
+# The source revision at configure time, for the configure log; the banner
+# takes the one of each build (ks_source_revision_header).
 function(ks_source_revision out_var)
-  set(revision 0)
   find_package(Git QUIET)
-  if(GIT_FOUND)
-    execute_process(COMMAND ${GIT_EXECUTABLE} rev-list --count HEAD
-                    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
-                    OUTPUT_VARIABLE count OUTPUT_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE status ERROR_QUIET)
-    if(status EQUAL 0 AND count MATCHES "^[0-9]+$")
-      set(revision ${count})
-    endif()
-  endif()
+  ks_count_commits("${GIT_EXECUTABLE}" ${KS_CMAKE_DIR}/.. revision)
   set(${out_var} ${revision} PARENT_SCOPE)
+endfunction()
+
+# ks_source_revision_header(<target>): every build of the target first brings
+# KsSourceRevision.h in the current build folder up to date with the number of
+# commits; the header changes only when the number does.
+function(ks_source_revision_header target)
+  find_package(Git QUIET)
+  set(header ${CMAKE_CURRENT_BINARY_DIR}/KsSourceRevision.h)
+  add_custom_target(${target}_source_revision
+    COMMAND ${CMAKE_COMMAND} -DKS_SOURCE_DIR=${KS_CMAKE_DIR}/.. -DKS_REVISION_HEADER=${header}
+            -DGIT_EXECUTABLE=${GIT_EXECUTABLE} -P ${KS_CMAKE_DIR}/KsSourceRevision.cmake
+    BYPRODUCTS ${header}
+    VERBATIM)
+  add_dependencies(${target} ${target}_source_revision)
 endfunction()
 
 # ks_add_library(<name> SOURCES ... [DEPENDS ...]): one static library per folder.

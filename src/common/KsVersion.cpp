@@ -1,9 +1,7 @@
 #include "KsVersion.h"
 
-// The build passes the source revision; a banner without it would name no build.
-#ifndef KS_SOURCE_REVISION
-#error "KS_SOURCE_REVISION must be defined by the build"
-#endif
+// Written by the build, which keeps the number current.
+#include "KsSourceRevision.h"
 
 #define KS_STRINGIFY_VALUE(x) #x
 #define KS_STRINGIFY(x) KS_STRINGIFY_VALUE(x)

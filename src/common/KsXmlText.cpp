@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* replacementFor(char c) {
+const char* entityFor(char c) {
     switch (c) {
         case '&': return "&amp;";
         case '<': return "&lt;";
@@ -12,27 +12,121 @@ const char* replacementFor(char c) {
     }
 }
 
-void appendEscaped(std::string& out, std::string_view text, const char* special) {
+// U+FFFD, written in place of whatever no document may hold.
+constexpr const char* kReplacementCharacter = "\xEF\xBF\xBD";
+
+enum class ByteKind : unsigned char { plain, special, forbidden, multiByte };
+
+struct ByteKinds {
+    ByteKind kind[256];
+};
+
+// Control characters other than tab, line feed and carriage return are no XML
+// characters; bytes from 0x80 start (or continue) a UTF-8 sequence to check.
+constexpr ByteKinds byteKinds(const char* specials) {
+    ByteKinds table{};
+    for (int c = 0; c < 256; ++c) {
+        table.kind[c] = c < 0x20 && c != '\t' && c != '\n' && c != '\r' ? ByteKind::forbidden
+                        : c >= 0x80                                    ? ByteKind::multiByte
+                                                                       : ByteKind::plain;
+    }
+    for (const char* p = specials; *p != '\0'; ++p) table.kind[static_cast<unsigned char>(*p)] = ByteKind::special;
+    return table;
+}
+
+constexpr ByteKinds kTextBytes = byteKinds("&<>");
+constexpr ByteKinds kAttributeBytes = byteKinds("&<>\"");
+
+// The length of the well-formed UTF-8 sequence of an XML character at text[at],
+// or 0 when there is none; then *invalid receives the number of bytes that one
+// replacement character stands for (the longest start of a sequence found).
+size_t xmlCharacterSequence(std::string_view text, size_t at, size_t* invalid) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t continuations = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        continuations = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        continuations = 2;
+        // No overlong forms and no surrogates.
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        continuations = 3;
+        // No overlong forms and nothing beyond U+10FFFF.
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        *invalid = 1;
+        return 0;
+    }
+    for (size_t k = 1; k <= continuations; ++k) {
+        const unsigned char next = at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0;
+        if (next < low || next > high) {
+            *invalid = k;
+            return 0;
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    // U+FFFE and U+FFFF are well-formed UTF-8 but no XML characters.
+    if (lead == 0xEF && static_cast<unsigned char>(text[at + 1]) == 0xBF &&
+        static_cast<unsigned char>(text[at + 2]) >= 0xBE) {
+        *invalid = 3;
+        return 0;
+    }
+    return continuations + 1;
+}
+
+// The first place from position from on where the text cannot go into a
+// document as it is: its position (npos when there is none), how many bytes
+// it spans and what replaces them.
+struct Change {
+    size_t at;
+    size_t length;
+    const char* replacement;
+};
+
+Change nextChange(std::string_view text, size_t from, const ByteKinds& kinds) {
+    for (size_t at = from; at < text.size(); ++at) {
+        const char c = text[at];
+        switch (kinds.kind[static_cast<unsigned char>(c)]) {
+            case ByteKind::plain: break;
+            case ByteKind::special: return {at, 1, entityFor(c)};
+            case ByteKind::forbidden: return {at, 1, kReplacementCharacter};
+            case ByteKind::multiByte: {
+                size_t invalid = 0;
+                const size_t length = xmlCharacterSequence(text, at, &invalid);
+                if (length == 0) return {at, invalid, kReplacementCharacter};
+                at += length - 1;
+                break;
+            }
+        }
+    }
+    return {std::string_view::npos, 0, nullptr};
+}
+
+void appendEscaped(std::string& out, std::string_view text, const ByteKinds& kinds) {
     size_t done = 0;
-    for (size_t hit = text.find_first_of(special); hit != std::string_view::npos;
-         hit = text.find_first_of(special, done)) {
-        out.append(text.data() + done, hit - done);
-        out.append(replacementFor(text[hit]));
-        done = hit + 1;
+    for (Change change = nextChange(text, 0, kinds); change.at != std::string_view::npos;
+         change = nextChange(text, done, kinds)) {
+        out.append(text.data() + done, change.at - done);
+        out.append(change.replacement);
+        done = change.at + change.length;
     }
     out.append(text.data() + done, text.size() - done);
 }
 
-std::string escaped(std::string_view text, const char* special) {
-    if (text.find_first_of(special) == std::string_view::npos) return std::string(text);
+std::string escaped(std::string_view text, const ByteKinds& kinds) {
+    const Change first = nextChange(text, 0, kinds);
+    if (first.at == std::string_view::npos) return std::string(text);
     std::string out;
     out.reserve(text.size() + text.size() / 8 + 8);
-    appendEscaped(out, text, special);
+    out.append(text.data(), first.at);
+    appendEscaped(out, text.substr(first.at), kinds);
     return out;
 }
-
-constexpr const char* kTextSpecials = "&<>";
-constexpr const char* kAttributeSpecials = "&<>\"";
 
 // Characters a document may hold (the XML Char production).
 bool isXmlChar(unsigned long c) {
@@ -109,13 +203,13 @@ size_t decodeEntity(std::string_view text, size_t at, std::string& out) {
 
 }  // namespace
 
-std::string escapeXmlText(std::string_view text) { return escaped(text, kTextSpecials); }
+std::string escapeXmlText(std::string_view text) { return escaped(text, kTextBytes); }
 
-std::string escapeXmlAttribute(std::string_view text) { return escaped(text, kAttributeSpecials); }
+std::string escapeXmlAttribute(std::string_view text) { return escaped(text, kAttributeBytes); }
 
-void appendXmlText(std::string& out, std::string_view text) { appendEscaped(out, text, kTextSpecials); }
+void appendXmlText(std::string& out, std::string_view text) { appendEscaped(out, text, kTextBytes); }
 
-void appendXmlAttribute(std::string& out, std::string_view text) { appendEscaped(out, text, kAttributeSpecials); }
+void appendXmlAttribute(std::string& out, std::string_view text) { appendEscaped(out, text, kAttributeBytes); }
 
 std::string decodeXmlEntities(std::string_view text) {
     size_t amp = text.find('&');

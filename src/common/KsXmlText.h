@@ -7,6 +7,10 @@
 // Messages of the system contain "<" and whole documents travel inside other
 // documents' messages, so every string the writers copy into a document goes
 // through these. A text without the special characters comes out unchanged.
+// What no XML 1.0 document may hold (control characters other than tab, line
+// feed and carriage return, U+FFFE, U+FFFF, and bytes that are no well-formed
+// UTF-8: stray continuation bytes, cut or overlong sequences, surrogates) is
+// written as U+FFFD, one for each maximal cut sequence or stray byte.
 
 // & < > as &amp; &lt; &gt; (element text).
 std::string escapeXmlText(std::string_view text);

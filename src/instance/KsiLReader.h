@@ -4,6 +4,7 @@
 #include "KsInstance.h"
 #include "KsiLParserData.h"
 
+#include <cstddef>
 #include <string>
 
 // Reads one KsiL document into the KsInstance it owns. The hand-written
@@ -30,7 +31,10 @@ private:
     bool m_bRead;
 };
 
-// Reads the NUL-terminated text into instance; throws ErrorClass on every fault.
+// Reads the length bytes of text into instance; throws ErrorClass on every
+// fault, a NUL byte among the bytes included.
+void parseKsiL(const char* text, size_t length, KsInstance* instance, KsiLParserData* parserData);
+// The same for a NUL-terminated text.
 void parseKsiL(const char* text, KsInstance* instance, KsiLParserData* parserData);
 
 #endif

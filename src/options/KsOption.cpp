@@ -12,12 +12,6 @@
 
 namespace {
 
-template <class T>
-T* created(T*& record) {
-    if (record == nullptr) record = new T();
-    return record;
-}
-
 bool setText(std::string& field, std::string text) {
     field = std::move(text);
     return true;

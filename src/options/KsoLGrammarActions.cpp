@@ -184,6 +184,7 @@ const AmountRule kAmounts[] = {
 struct StringListRule {
     int child;
     const char* repeated;
+    const char* countAttribute;
     const char* negative;
     const char* tooMany;
     const char* tooFew;
@@ -192,30 +193,32 @@ struct StringListRule {
 };
 
 const StringListRule kStringLists[] = {
-    {JobDependencies, "only one <dependencies> element allowed", "Number of job IDs cannot be negative",
-     "too many job IDs in <dependencies> element", "too few job IDs in <dependencies> element",
-     &KsOption::setJobDependencies, "set <job> <dependencies> failed"},
-    {JobRequiredDirectories, "only one <requiredDirectories> element allowed", "Number of paths cannot be negative",
-     "too many paths in <requiredDirectories> element", "too few paths in <requiredDirectories> element",
-     &KsOption::setRequiredDirectories, "set <requiredDirectories> failed"},
-    {JobRequiredFiles, "only one <requiredFiles> element allowed", "Number of paths cannot be negative",
-     "too many paths in <requiredFiles> element", "too few paths in <requiredFiles> element",
-     &KsOption::setRequiredFiles, "set <requiredFiles> failed"},
-    {JobDirectoriesToMake, "only one <directoriesToMake> element allowed", "Number of paths cannot be negative",
-     "too many paths in <directoriesToMake> element", "too few paths in <directoriesToMake> element",
-     &KsOption::setDirectoriesToMake, "set <directoriesToMake> failed"},
-    {JobFilesToMake, "only one <filesToMake> element allowed", "Number of paths cannot be negative",
-     "too many paths in <filesToMake> element", "too few paths in <filesToMake> element",
-     &KsOption::setFilesToMake, "set <filesToMake> failed"},
-    {JobFilesToDelete, "only one <filesToDelete> element allowed", "Number of paths cannot be negative",
-     "too many paths in <filesToDelete> element", "too few paths in <filesToDelete> element",
-     &KsOption::setFilesToDelete, "set <filesToDelete> failed"},
-    {JobDirectoriesToDelete, "only one <directoriesToDelete> element allowed", "Number of paths cannot be negative",
-     "too many paths in <directoriesToDelete> element", "too few paths in <directoriesToDelete> element",
-     &KsOption::setDirectoriesToDelete, "set <directoriesToDelete> failed"},
-    {JobProcessesToKill, "only one <processesToKill> element allowed", "Number of processes cannot be negative",
-     "too many process IDs in <processesToKill> element", "too few process IDs in <processesToKill> element",
-     &KsOption::setProcessesToKill, "set <processesToKill> failed"},
+    {JobDependencies, "only one <dependencies> element allowed", "numberOfJobIDs",
+     "Number of job IDs cannot be negative", "too many job IDs in <dependencies> element",
+     "too few job IDs in <dependencies> element", &KsOption::setJobDependencies, "set <job> <dependencies> failed"},
+    {JobRequiredDirectories, "only one <requiredDirectories> element allowed", "numberOfPaths",
+     "Number of paths cannot be negative", "too many paths in <requiredDirectories> element",
+     "too few paths in <requiredDirectories> element", &KsOption::setRequiredDirectories,
+     "set <requiredDirectories> failed"},
+    {JobRequiredFiles, "only one <requiredFiles> element allowed", "numberOfPaths",
+     "Number of paths cannot be negative", "too many paths in <requiredFiles> element",
+     "too few paths in <requiredFiles> element", &KsOption::setRequiredFiles, "set <requiredFiles> failed"},
+    {JobDirectoriesToMake, "only one <directoriesToMake> element allowed", "numberOfPaths",
+     "Number of paths cannot be negative", "too many paths in <directoriesToMake> element",
+     "too few paths in <directoriesToMake> element", &KsOption::setDirectoriesToMake, "set <directoriesToMake> failed"},
+    {JobFilesToMake, "only one <filesToMake> element allowed", "numberOfPaths", "Number of paths cannot be negative",
+     "too many paths in <filesToMake> element", "too few paths in <filesToMake> element", &KsOption::setFilesToMake,
+     "set <filesToMake> failed"},
+    {JobFilesToDelete, "only one <filesToDelete> element allowed", "numberOfPaths",
+     "Number of paths cannot be negative", "too many paths in <filesToDelete> element",
+     "too few paths in <filesToDelete> element", &KsOption::setFilesToDelete, "set <filesToDelete> failed"},
+    {JobDirectoriesToDelete, "only one <directoriesToDelete> element allowed", "numberOfPaths",
+     "Number of paths cannot be negative", "too many paths in <directoriesToDelete> element",
+     "too few paths in <directoriesToDelete> element", &KsOption::setDirectoriesToDelete,
+     "set <directoriesToDelete> failed"},
+    {JobProcessesToKill, "only one <processesToKill> element allowed", "numberOfProcesses",
+     "Number of processes cannot be negative", "too many process IDs in <processesToKill> element",
+     "too few process IDs in <processesToKill> element", &KsOption::setProcessesToKill, "set <processesToKill> failed"},
 };
 
 struct PathPairRule {
@@ -284,6 +287,7 @@ const ValueListRule kValueLists[] = {
 
 // Messages that differ by component section, indexed by ProblemComponent - 1.
 struct ComponentRule {
+    const char* othersCount;
     const char* negativeOthers;
     const char* othersFailed;
     const char* tooManyOthers;
@@ -298,7 +302,8 @@ struct ComponentRule {
 };
 
 const ComponentRule kComponents[] = {
-    {"number of other variable options cannot be negative",
+    {"numberOfOtherVariableOptions",
+     "number of other variable options cannot be negative",
      "setNumberOfOtherVariableOptions failed",
      "more <otherVariableOptions> than specified",
      "more <var> elements than specified",
@@ -308,7 +313,8 @@ const ComponentRule kComponents[] = {
      "set other variable option <var> element failed",
      {"set variables basic failed", "set variables atLower failed", "set variables atUpper failed",
       "set variables isFree failed", "set variables superbasic failed", "set variables unknown failed"}},
-    {"number of other objective options cannot be negative",
+    {"numberOfOtherObjectiveOptions",
+     "number of other objective options cannot be negative",
      "setNumberOfOtherObjectiveOptions failed",
      "more <otherObjectiveOptions> than specified",
      "more <obj> elements than specified",
@@ -318,7 +324,8 @@ const ComponentRule kComponents[] = {
      "set other objective option <obj> element failed",
      {"set objectives basic failed", "set objectives atLower failed", "set objectives atUpper failed",
       "set objectives isFree failed", "set objectives superbasic failed", "set objectives unknown failed"}},
-    {"number of other constraint options cannot be negative",
+    {"numberOfOtherConstraintOptions",
+     "number of other constraint options cannot be negative",
      "setNumberOfOtherConstraintOptions failed",
      "more <otherConstraintOptions> than specified",
      "more <con> elements than specified",
@@ -359,11 +366,6 @@ bool readNumber(const std::string& text, double* value) {
     return true;
 }
 
-template <class T>
-void release(std::vector<T>& array) {
-    std::vector<T>().swap(array);
-}
-
 template <class Record>
 Record* replaced(Record*& record) {
     delete record;
@@ -377,6 +379,14 @@ const ComponentRule& componentRule(int component) { return kComponents[component
 }  // namespace
 
 void KsoLGrammarActions::fail(const char* message) const { ksolReportError(m_data, m_ksgl, message); }
+
+void KsoLGrammarActions::checkCountFits(int n, const char* attribute, long long allowance) const {
+    // Every counted entry takes some of the document's text, so a count beyond
+    // its length cannot be met; refused before anything is allocated for it.
+    if (n > m_data->documentLength && n > allowance) {
+        fail((std::string(attribute) + " is larger than the document can hold").c_str());
+    }
+}
 
 void KsoLGrammarActions::firstOf(int attribute, const char* repeated) const {
     failIf(m_data->attributeSeen[attribute], repeated);
@@ -549,6 +559,7 @@ void KsoLGrammarActions::stringListStart(int list) const {
 
 void KsoLGrammarActions::stringListCount(int n) const {
     failIf(n < 0, kStringLists[m_data->listKind].negative);
+    checkCountFits(n, kStringLists[m_data->listKind].countAttribute);
     m_data->expected = n;
     m_data->counter = 0;
     m_data->strings.clear();
@@ -572,7 +583,7 @@ void KsoLGrammarActions::stringListEnd() const {
     // The empty forms declare n strings and give none: they are stored empty.
     m_data->strings.resize(m_data->expected);
     failIf(!(m_option->*rule.setter)(m_data->expected, m_data->strings.data()), rule.failed);
-    release(m_data->strings);
+    releaseArray(m_data->strings);
 }
 
 void KsoLGrammarActions::pathPairListStart(int list) const {
@@ -582,6 +593,7 @@ void KsoLGrammarActions::pathPairListStart(int list) const {
 
 void KsoLGrammarActions::pathPairListCount(int n) const {
     failIf(n < 0, "Number of path pairs cannot be negative");
+    checkCountFits(n, "numberOfPathPairs");
     m_data->expected = n;
     m_data->counter = 0;
     m_data->fromPaths.clear();
@@ -635,9 +647,9 @@ void KsoLGrammarActions::pathPairListEnd() const {
     for (int k = 0; k < n; ++k) makeCopy[k] = m_data->makeCopies[k] != 0;
     failIf(!m_option->setPathPairs(rule.target, m_data->fromPaths.data(), m_data->toPaths.data(), makeCopy.get(), n),
            rule.failed);
-    release(m_data->fromPaths);
-    release(m_data->toPaths);
-    release(m_data->makeCopies);
+    releaseArray(m_data->fromPaths);
+    releaseArray(m_data->toPaths);
+    releaseArray(m_data->makeCopies);
 }
 
 // Optimization.
@@ -673,6 +685,7 @@ void KsoLGrammarActions::componentStart(int component) const {
 
 void KsoLGrammarActions::componentOtherCount(int n) const {
     failIf(n < 0, componentRule(m_data->component).negativeOthers);
+    checkCountFits(n, componentRule(m_data->component).othersCount);
     m_data->pendingOtherOptions = n;
 }
 
@@ -742,11 +755,11 @@ void KsoLGrammarActions::valueListEnd() const {
         default: break;
     }
     failIf(!stored, rule.failed);
-    release(m_data->indexes);
-    release(m_data->values);
-    release(m_data->lowerBounds);
-    release(m_data->upperBounds);
-    release(m_data->strings);
+    releaseArray(m_data->indexes);
+    releaseArray(m_data->values);
+    releaseArray(m_data->lowerBounds);
+    releaseArray(m_data->upperBounds);
+    releaseArray(m_data->strings);
 }
 
 void KsoLGrammarActions::valueItemStart() const {
@@ -758,6 +771,14 @@ void KsoLGrammarActions::valueItemStart() const {
     m_data->ubValue.clear();
     m_data->lbDualValue = 0;
     m_data->ubDualValue = 0;
+}
+
+long long KsoLGrammarActions::componentDimension() const {
+    switch (m_data->component) {
+        case ProblemComponentVariables: return m_data->numberOfVariables;
+        case ProblemComponentObjectives: return m_data->numberOfObjectives;
+        default: return m_data->numberOfConstraints;
+    }
 }
 
 void KsoLGrammarActions::checkIndex(int idx) const {
@@ -850,6 +871,9 @@ void KsoLGrammarActions::indexListCount(int n) const {
     failIf(m_ksgl->numberOfElSeen, "numberOfEl attribute previously set");
     m_ksgl->numberOfElSeen = true;
     failIf(n < 0, "number of <el> cannot be negative");
+    // mult runs hold many indexes in little text, up to one per member of the
+    // component when the document gives its size.
+    checkCountFits(n, "numberOfEl", componentDimension());
     m_ksgl->numberOfEl = n;
     m_ksgl->el.clear();
 }
@@ -865,7 +889,7 @@ void KsoLGrammarActions::basisListEnd(int status) const {
     const bool stored =
         m_option->setInitBasisStatus(m_data->component, status, m_ksgl->el.data(), m_ksgl->numberOfEl);
     failIf(!stored, componentRule(m_data->component).basisFailed[status - 1]);
-    release(m_ksgl->el);
+    releaseArray(m_ksgl->el);
 }
 
 void KsoLGrammarActions::elStart() const {
@@ -972,8 +996,8 @@ void KsoLGrammarActions::sosEnd() const {
     failIf(!m_option->addSOSVariableBranchingWeights(d.sosIdx, d.expected, d.groupWeight, d.indexes.data(),
                                                      d.values.data()),
            kValueLists[KsoLValuesSOSMembers].failed);
-    release(d.indexes);
-    release(d.values);
+    releaseArray(d.indexes);
+    releaseArray(d.values);
     ++d.sosPosition;
 }
 
@@ -986,6 +1010,7 @@ void KsoLGrammarActions::componentOtherStart() const {
             KsoLAttValue, KsoLAttSolver, KsoLAttCategory, KsoLAttType, KsoLAttDescription});
     d.numberOfItems = 0;
     d.numberOfEnumerations = 0;
+    d.enumerationsRead = 0;
     d.counter = 0;
     d.value.clear();
     d.solver.clear();
@@ -996,11 +1021,21 @@ void KsoLGrammarActions::componentOtherStart() const {
 
 void KsoLGrammarActions::componentOtherItems(int attribute, int n) const {
     firstOf(attribute, kRepeatedAttribute[attribute]);
-    switch (attribute) {
-        case KsoLAttNumberOfVar: failIf(n < 0, "number of <var> cannot be negative"); break;
-        case KsoLAttNumberOfObj: failIf(n < 0, "number of <obj> cannot be negative"); break;
-        case KsoLAttNumberOfCon: failIf(n < 0, "number of <con> cannot be negative"); break;
-        default: failIf(n < 0, "number of <enumeration> elements cannot be negative"); break;
+    struct CountRule {
+        int attribute;
+        const char* name;
+        const char* negative;
+    };
+    static const CountRule kCounts[] = {
+        {KsoLAttNumberOfVar, "numberOfVar", "number of <var> cannot be negative"},
+        {KsoLAttNumberOfObj, "numberOfObj", "number of <obj> cannot be negative"},
+        {KsoLAttNumberOfCon, "numberOfCon", "number of <con> cannot be negative"},
+        {KsoLAttNumberOfEnumerations, "numberOfEnumerations", "number of <enumeration> elements cannot be negative"},
+    };
+    for (const CountRule& rule : kCounts) {
+        if (rule.attribute != attribute) continue;
+        failIf(n < 0, rule.negative);
+        checkCountFits(n, rule.name);
     }
     (attribute == KsoLAttNumberOfEnumerations ? m_data->numberOfEnumerations : m_data->numberOfItems) = n;
     m_data->counter = 0;
@@ -1015,7 +1050,13 @@ void KsoLGrammarActions::componentOtherAfterAttributes() const {
     failIf(!stored, "<other> element could not be initialed");
 }
 
-void KsoLGrammarActions::componentOtherEnd() const { ++m_data->otherPosition; }
+void KsoLGrammarActions::componentOtherEnd() const {
+    KsoLParserData& d = *m_data;
+    // Declared enumerations left unset would be written out as elements that
+    // do not read back.
+    failIf(d.enumerationsRead < d.numberOfEnumerations, "fewer <enumeration> elements than specified");
+    ++d.otherPosition;
+}
 
 void KsoLGrammarActions::otherItemStart() const {
     KsoLParserData& d = *m_data;
@@ -1062,14 +1103,16 @@ void KsoLGrammarActions::enumerationEnd() const {
                                                             m_ksgl->numberOfEl, d.value, d.description,
                                                             m_ksgl->el.data());
     failIf(!stored, "set <other> option enumeration failed");
-    release(m_ksgl->el);
+    releaseArray(m_ksgl->el);
     ++d.counter;
+    ++d.enumerationsRead;
 }
 
 // Solver options.
 
 void KsoLGrammarActions::solverOptionsCount(int n) const {
     failIf(n < 0, "number of solver options cannot be negative");
+    checkCountFits(n, "numberOfSolverOptions");
     failIf(!m_option->setNumberOfSolverOptions(n), "setNumberOfSolverOptions failed");
     m_data->numberOfSolverOptions = n;
     m_data->solverOptionPosition = 0;
@@ -1132,6 +1175,6 @@ void KsoLGrammarActions::solverOptionEnd() const {
                                                          d.solver, d.category, d.type, d.description,
                                                          d.strings.data());
     failIf(!stored, "setSolverOptionContent failed");
-    release(m_data->strings);
+    releaseArray(m_data->strings);
     ++m_data->solverOptionPosition;
 }

@@ -208,6 +208,11 @@ private:
     void onceOnly(int child, const char* repeated) const;
     void unseen(std::initializer_list<int> attributes) const;
     bool seen(int attribute) const;
+    // A count attribute of n entries, named attribute: refused above both the
+    // document's length and allowance.
+    void checkCountFits(int n, const char* attribute, long long allowance = -1) const;
+    // The declared number of members of the component section being read, -1 when not given.
+    long long componentDimension() const;
     // The indexes of an item, by the component section being read.
     void checkIndex(int idx) const;
     void checkIndexListFilled() const;

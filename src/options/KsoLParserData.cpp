@@ -6,29 +6,20 @@
 #include <iostream>
 #include <string>
 
-namespace {
-
-template <class T>
-void release(std::vector<T>& array) {
-    std::vector<T>().swap(array);
-}
-
-}  // namespace
-
 void ksolReportError(KsoLParserData* parserData, KsgLParserData* ksglData, const char* message) {
     std::cout << "empty ksol vectors in ksolerror" << std::endl;
     if (parserData != nullptr) {
-        release(parserData->strings);
-        release(parserData->fromPaths);
-        release(parserData->toPaths);
-        release(parserData->makeCopies);
-        release(parserData->indexes);
-        release(parserData->values);
-        release(parserData->lowerBounds);
-        release(parserData->upperBounds);
+        releaseArray(parserData->strings);
+        releaseArray(parserData->fromPaths);
+        releaseArray(parserData->toPaths);
+        releaseArray(parserData->makeCopies);
+        releaseArray(parserData->indexes);
+        releaseArray(parserData->values);
+        releaseArray(parserData->lowerBounds);
+        releaseArray(parserData->upperBounds);
     }
     std::cout << "empty ksgl vectors in ksolerror" << std::endl;
-    if (ksglData != nullptr) release(ksglData->el);
+    if (ksglData != nullptr) releaseArray(ksglData->el);
     std::cout << "emptied all vectors in ksolerror" << std::endl;
     std::cout << "error defined and assigned" << std::endl;
 

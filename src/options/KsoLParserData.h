@@ -72,6 +72,8 @@ struct KsoLParserData {
     bool lastTokenHidden = false;
     bool rootStarted = false;
     bool atEndOfInput = false;
+    // The length of the document's text: no count of elements can exceed it.
+    long long documentLength = 0;
 
     // Once-only flags of the children of the current section (general, system,
     // service or job; sections do not nest), and which section that is.
@@ -112,6 +114,8 @@ struct KsoLParserData {
     // current <other> or <sos>, and the items of the current solver option.
     int numberOfItems = 0;
     int numberOfEnumerations = 0;
+    // The enumerations the current <other> has got.
+    int enumerationsRead = 0;
     int numberOfSolverOptions = 0;
     int numberOfSOS = 0;
     // The count the current list declared and how many entries it has got.
@@ -134,6 +138,12 @@ struct KsoLParserData {
     std::vector<double> lowerBounds;
     std::vector<double> upperBounds;
 };
+
+// Empties a temporary array and gives its memory back.
+template <class T>
+void releaseArray(std::vector<T>& array) {
+    std::vector<T>().swap(array);
+}
 
 // The end of every failed KsoL parse: the diagnostic lines on standard output,
 // then ErrorClass with "KsoL input is either not valid or well formed: ",

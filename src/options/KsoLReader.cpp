@@ -3,6 +3,8 @@
 #include "ErrorClass.h"
 #include "KsoLScanner.h"
 
+#include <climits>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -28,7 +30,7 @@ KsoLReader::~KsoLReader() {
 
 KsOption* KsoLReader::readKsoL(const std::string& text) {
     try {
-        parseKsoL(text.c_str(), m_option, m_parserData, m_ksglData);
+        parseKsoL(text.data(), text.size(), m_option, m_parserData, m_ksglData);
     } catch (const std::bad_alloc&) {
         throw ErrorClass("KsoL input could not be read: out of memory");
     } catch (const std::exception& e) {
@@ -42,7 +44,8 @@ namespace {
 // The scanner's copy of one document, released however the parse ends.
 class ScannedText {
 public:
-    ScannedText(const char* text, void* scanner) : m_scanner(scanner), m_buffer(ksol_scan_string(text, scanner)) {}
+    ScannedText(const char* text, int length, void* scanner)
+        : m_scanner(scanner), m_buffer(ksol_scan_bytes(text, length, scanner)) {}
     ~ScannedText() { ksol_delete_buffer(m_buffer, m_scanner); }
     ScannedText(const ScannedText&) = delete;
     ScannedText& operator=(const ScannedText&) = delete;
@@ -55,8 +58,21 @@ private:
 }  // namespace
 
 void parseKsoL(const char* text, KsOption* option, KsoLParserData* parserData, KsgLParserData* ksglData) {
-    ScannedText scanned(text == nullptr ? "" : text, parserData->scanner);
+    if (text == nullptr) text = "";
+    parseKsoL(text, std::strlen(text), option, parserData, ksglData);
+}
+
+void parseKsoL(const char* text, size_t length, KsOption* option, KsoLParserData* parserData,
+               KsgLParserData* ksglData) {
+    // flex keeps two end bytes after its copy of the text, counted in an int.
+    if (length > static_cast<size_t>(INT_MAX) - 2) {
+        throw ErrorClass("KsoL input could not be read: the text is too long");
+    }
+    // By length, so that a NUL byte meets the spurious-character rule instead
+    // of silently ending the document.
+    ScannedText scanned(text, static_cast<int>(length), parserData->scanner);
     ksolset_lineno(1, parserData->scanner);
+    parserData->documentLength = static_cast<long long>(length);
     parserData->rootStarted = false;
     parserData->atEndOfInput = false;
     parserData->inPassword = false;

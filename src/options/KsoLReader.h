@@ -4,6 +4,7 @@
 #include "KsOption.h"
 #include "KsoLParserData.h"
 
+#include <cstddef>
 #include <string>
 
 // Reads one KsoL option document into a KsOption. The reader owns the option
@@ -27,7 +28,11 @@ public:
     KsgLParserData* m_ksglData;
 };
 
-// Runs the grammar over text: the scanner gets a copy of it, starting at line 1.
+// Runs the grammar over the length bytes of text (NUL bytes included): the
+// scanner gets a copy of them, starting at line 1.
+void parseKsoL(const char* text, size_t length, KsOption* option, KsoLParserData* parserData,
+               KsgLParserData* ksglData);
+// The same for a NUL-terminated text (null reads as empty).
 void parseKsoL(const char* text, KsOption* option, KsoLParserData* parserData, KsgLParserData* ksglData);
 
 #endif

@@ -3,8 +3,16 @@
 
 #include <algorithm>
 
-// Helpers for the arrays of owned record pointers that the document models use:
-// an array of count slots, each either null or owning its record.
+// Helpers for the owned record pointers that the document models use: single
+// records created on first use, and arrays of count slots, each either null or
+// owning its record.
+
+// The record the pointer owns, created first when the pointer is null.
+template <class T>
+T* created(T*& record) {
+    if (record == nullptr) record = new T();
+    return record;
+}
 
 // A new array of count null slots; null for a count of 0 or less.
 template <class T>

@@ -25,12 +25,6 @@ void storeIndexValues(IndexValueList*& list, int n, const double* values, IndexO
     }
 }
 
-template <class T>
-T* created(T*& record) {
-    if (record == nullptr) record = new T();
-    return record;
-}
-
 }  // namespace
 
 ResultStatus::~ResultStatus() { deletePointerArray(substatus, numberOfSubstatuses); }

@@ -8,6 +8,7 @@
 #include "OsiSymSolverInterface.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <vector>
 
@@ -82,6 +83,13 @@ bool QuillonSolver::solverNameContains(const char* part) const {
 bool QuillonSolver::hasIntegerVariables() {
     return m_instance->getNumberOfIntegerVariables() + m_instance->getNumberOfBinaryVariables() > 0;
 }
+
+bool QuillonSolver::maximises() const {
+    const std::string* senses = m_instance->getObjectiveMaxOrMins();
+    return senses == nullptr || senses[0] != "min";
+}
+
+bool QuillonSolver::symphonyMaximises() const { return symphonyBackEnd() != nullptr && maximises(); }
 
 OsiSymSolverInterface* QuillonSolver::symphonyBackEnd() const {
     // SYMPHONY's interface sits on a virtual base, so only a run-time cast reaches it.
@@ -181,20 +189,63 @@ bool QuillonSolver::setCoinPackedMatrix() {
 
 void QuillonSolver::loadProblemIntoBackEnd() {
     KsInstance& instance = *m_instance;
-    double** objectives = instance.getDenseObjectiveCoefficients();
-    m_osiSolver->loadProblem(*m_coinPackedMatrix, instance.getVariableLowerBounds(),
-                             instance.getVariableUpperBounds(), objectives != nullptr ? objectives[0] : nullptr,
-                             instance.getConstraintLowerBounds(), instance.getConstraintUpperBounds());
-    const std::string* senses = instance.getObjectiveMaxOrMins();
-    m_osiSolver->setObjSense(senses != nullptr && senses[0] == "min" ? 1.0 : -1.0);
-
+    const int n = instance.getVariableNumber();
+    std::vector<int> integerColumns;
     if (hasIntegerVariables()) {
-        const int n = instance.getVariableNumber();
         const char* types = instance.getVariableTypes();
-        std::vector<int> integerColumns;
         for (int i = 0; i < n; ++i) {
             if (types[i] == 'B' || types[i] == 'I') integerColumns.push_back(i);
         }
+    }
+    const double* lower = instance.getVariableLowerBounds();
+    const double* upper = instance.getVariableUpperBounds();
+    std::vector<double> integralLower;
+    std::vector<double> integralUpper;
+    if (symphonyBackEnd() != nullptr && !integerColumns.empty()) {
+        integralLower.assign(lower, lower + n);
+        integralUpper.assign(upper, upper + n);
+        prepareIntegerColumnsForSymphony(integerColumns, integralLower, integralUpper);
+        lower = integralLower.data();
+        upper = integralUpper.data();
+    }
+
+    double** objectives = instance.getDenseObjectiveCoefficients();
+    const double* costs = objectives != nullptr ? objectives[0] : nullptr;
+    std::vector<double> negatedCosts;
+    if (symphonyMaximises() && costs != nullptr) {
+        negatedCosts.assign(costs, costs + n);
+        for (double& cost : negatedCosts) cost = -cost;
+        costs = negatedCosts.data();
+    }
+    m_osiSolver->loadProblem(*m_coinPackedMatrix, lower, upper, costs, instance.getConstraintLowerBounds(),
+                             instance.getConstraintUpperBounds());
+    m_osiSolver->setObjSense(maximises() && !symphonyMaximises() ? -1.0 : 1.0);
+    if (!integerColumns.empty()) {
         m_osiSolver->setInteger(integerColumns.data(), static_cast<int>(integerColumns.size()));
+    }
+}
+
+void QuillonSolver::prepareIntegerColumnsForSymphony(const std::vector<int>& integerColumns,
+                                                     std::vector<double>& lower, std::vector<double>& upper) {
+    // SYMPHONY takes a fractional bound of an integer column as the integer
+    // beyond it and then reports points outside the bounds: it gets the
+    // integral bounds, which allow the same points.
+    const double tolerance = 1e-9;
+    for (int i : integerColumns) {
+        lower[i] = std::ceil(lower[i] - tolerance);
+        upper[i] = std::floor(upper[i] + tolerance);
+    }
+    // It also divides by zero on an integer column without coefficients;
+    // an explicit zero in the first row changes nothing else.
+    std::vector<int> lengths(static_cast<size_t>(m_coinPackedMatrix->getNumCols()), 0);
+    if (m_coinPackedMatrix->isColOrdered()) {
+        std::copy(m_coinPackedMatrix->getVectorLengths(), m_coinPackedMatrix->getVectorLengths() + lengths.size(),
+                  lengths.begin());
+    } else {
+        m_coinPackedMatrix->countOrthoLength(lengths.data());
+    }
+    if (m_coinPackedMatrix->getNumRows() < 1) return;
+    for (int i : integerColumns) {
+        if (lengths[static_cast<size_t>(i)] == 0) m_coinPackedMatrix->modifyCoefficient(0, i, 0.0, true);
     }
 }

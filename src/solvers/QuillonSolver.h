@@ -58,9 +58,17 @@ private:
     bool solverNameContains(const char* part) const;
     bool hasIntegerVariables();
     OsiSymSolverInterface* symphonyBackEnd() const;
+    // The instance's first objective is maximised.
+    bool maximises() const;
+    // SYMPHONY mixes up the objective of a maximisation (the value it reports,
+    // and at low preprocessing levels the solution too), so it is handed the
+    // negated objective to minimise and its value is negated back.
+    bool symphonyMaximises() const;
     void chooseBackEnd();
     void refuseUnsolvableProblem();
     void loadProblemIntoBackEnd();
+    void prepareIntegerColumnsForSymphony(const std::vector<int>& integerColumns, std::vector<double>& lower,
+                                          std::vector<double>& upper);
     void applyFixedOptions();
     void applyOsiOptions();
     void buildCbcArguments();

@@ -69,6 +69,9 @@ const OsiName kIntParams[] = {
     {"OsiLastIntParam", OsiLastIntParam, OsiNameUse::listEnd},
 };
 
+// The highest level of SYMPHONY's preprocessor that solves every small model.
+constexpr int kSymphonyPreprocessingLevel = 2;
+
 const OsiName* findOsiName(const OsiName* table, size_t count, const std::string& name) {
     for (size_t k = 0; k < count; ++k) {
         if (name == table[k].name) return &table[k];
@@ -143,12 +146,19 @@ void QuillonSolver::setSolverOptions() {
 
 void QuillonSolver::applyFixedOptions() {
     m_osiSolver->setHintParam(OsiDoReducePrint, true, OsiHintTry);
-    // Osi subtracts its offset from the objective, so the constant goes in negated.
+    // Osi subtracts its offset from the objective, so the constant goes in negated
+    // (twice for SYMPHONY's negated maximisation).
     const double* constants = m_instance->getObjectiveConstants();
-    m_osiSolver->setDblParam(OsiObjOffset, constants != nullptr ? -constants[0] : 0.0);
+    const double constant = constants != nullptr ? constants[0] : 0.0;
+    m_osiSolver->setDblParam(OsiObjOffset, symphonyMaximises() ? constant : -constant);
     if (solverNameContains("symphony")) {
         OsiSymSolverInterface* symphony = symphonyBackEnd();
-        if (symphony != nullptr) symphony->setSymParam("verbosity", -2);
+        if (symphony != nullptr) {
+            symphony->setSymParam("verbosity", -2);
+            // From level 3 on, SYMPHONY's preprocessor crashes on tiny degenerate
+            // integer programs; the document's own options may still choose one.
+            symphony->setSymParam("prep_level", kSymphonyPreprocessingLevel);
+        }
     }
 }
 

@@ -204,7 +204,7 @@ void QuillonSolver::writeResult(OsiSolverInterface* solver) {
         std::vector<int> rowBasis(static_cast<size_t>(m));
         if (columnStatuses) solver->getBasisStatus(columnBasis.data(), rowBasis.data());
 
-        const double objectiveValue = solver->getObjValue();
+        const double objectiveValue = symphonyMaximises() ? -solver->getObjValue() : solver->getObjValue();
         m_result->setObjectiveValues(0, &objectiveValue);
 
         // A back-end that holds no solution (SYMPHONY after an unbounded or

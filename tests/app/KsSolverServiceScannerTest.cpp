@@ -1,8 +1,10 @@
 #include "ErrorMessage.h"
-#include "KsSolverServiceOptions.h"
+#include "ErrorResult.h"
 #include "KsSolverServiceLexer.h"
+#include "KsSolverServiceOptions.h"
 #include "KsSolverServiceScanner.h"
 #include "OptionFields.h"
+#include "XmlCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -165,15 +167,35 @@ TEST(KsSolverServiceScanner, RepeatedScansKeepNoTexts) {
     EXPECT_EQ(record.m_sKsrlFile, "r499");
 }
 
-// The scanner's own fatal conditions end the program with code 2.
-TEST(KsSolverServiceScannerDeathTest, FatalErrorsCarryTheScannerPrefixAndExitWithTwo) {
+// The message names the first byte of "é", half a UTF-8 character; an error
+// result carrying it is still XML.
+TEST(KsSolverServiceScanner, SpuriousByteMessageMakesAWellFormedErrorResult) {
+    KsSolverServiceOptions options;
+    const std::string message =
+        kstest::errorMessageOf([&] { scanSolverServiceOptions(" -ksil caf\xC3\xA9 ", &options); });
+    EXPECT_EQ(message, spuriousMessage("\xC3"));
+    EXPECT_WELL_FORMED_XML(kstest::errorResultDocument(message));
+}
+
+TEST(KsSolverServiceScannerDeathTest, FatalErrorsNameTheScannerAndExitWithTwo) {
     EXPECT_EXIT(
         {
-            void* scanner = nullptr;
+            yyscan_t scanner = nullptr;
             kssslex_init(&scanner);
-            ksssset_lineno(3, scanner);
+            ksssset_lineno(1, scanner);
         },
         ::testing::ExitedWithCode(2), "ksssset_lineno called with no buffer");
+#if !defined(__SANITIZE_ADDRESS__)
+    // flex writes the end marks of a negative length in front of its buffer
+    // before it checks the length, which AddressSanitizer would report first.
+    EXPECT_EXIT(
+        {
+            yyscan_t scanner = nullptr;
+            kssslex_init(&scanner);
+            ksss_scan_bytes("", -1, scanner);
+        },
+        ::testing::ExitedWithCode(2), "bad buffer in ksss_scan_bytes\\(\\)");
+#endif
 }
 
 }  // namespace

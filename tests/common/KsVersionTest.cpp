@@ -1,3 +1,4 @@
+#include "KsSourceRevision.h"
 #include "KsVersion.h"
 
 #include <gtest/gtest.h>

@@ -23,7 +23,7 @@ TEST(XmlText, Escaping) {
         {"say \"hi\"", "say \"hi\"", "say &quot;hi&quot;"},
         {"&amp;", "&amp;amp;", "&amp;amp;"},
         {"<\"&>", "&lt;\"&amp;&gt;", "&lt;&quot;&amp;&gt;"},
-        {std::string("nul\0inside", 10), std::string("nul\0inside", 10), std::string("nul\0inside", 10)},
+        {"tab\tline\ncr\r", "tab\tline\ncr\r", "tab\tline\ncr\r"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(escapeXmlText(c.input), c.text);
@@ -34,6 +34,49 @@ TEST(XmlText, Escaping) {
         appended = "pre:";
         appendXmlAttribute(appended, c.input);
         EXPECT_EQ(appended, "pre:" + c.attribute);
+    }
+}
+
+// Bytes no XML 1.0 document may hold become U+FFFD; well-formed UTF-8 of XML
+// characters stays byte for byte.
+TEST(XmlText, ForbiddenCharactersBecomeReplacementCharacters) {
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        std::string input;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {std::string("nul\0inside", 10), "nul" + r + "inside"},
+        {"\x01\x08\x0B\x0C\x1F", r + r + r + r + r},
+        {"\x7F and C1 \xC2\x80\xC2\x9F", "\x7F and C1 \xC2\x80\xC2\x9F"},
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF \xEF\xBF\xBD",
+         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF \xEF\xBF\xBD"},
+        // The first byte of a two-byte character, as a scanner's message names it.
+        {"is: \xC3\n", "is: " + r + "\n"},
+        {"\xC3", r},
+        {"\xA9 stray", r + " stray"},
+        {"\xE2\x82 cut", r + " cut"},
+        {"\xF0\x9F\x98", r},
+        {"\xC0\xAF \xC1\xBF", r + r + " " + r + r},
+        {"\xE0\x80\xAF", r + r + r},
+        {"\xED\xA0\x80", r + r + r},
+        {"\xF4\x90\x80\x80 \xF5\x80", r + r + r + r + " " + r + r},
+        {"\xEF\xBF\xBE\xEF\xBF\xBF", r + r},
+        {"\xFE\xFF", r + r},
+        {"a<\x02>&\"\xC3", "a&lt;" + r + "&gt;&amp;\"" + r},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(escapeXmlText(c.input), c.written);
+        std::string appended = "pre:";
+        appendXmlAttribute(appended, c.input);
+        std::string attribute = c.written;
+        for (size_t at = 0; (at = attribute.find('"', at)) != std::string::npos; at += 6) {
+            attribute.replace(at, 1, "&quot;");
+        }
+        EXPECT_EQ(appended, "pre:" + attribute);
+        EXPECT_WELL_FORMED_XML("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<m a=\"" + escapeXmlAttribute(c.input) +
+                               "\">" + escapeXmlText(c.input) + "</m>\n");
     }
 }
 

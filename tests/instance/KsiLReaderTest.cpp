@@ -631,6 +631,12 @@ TEST(KsiLReader, MalformedDocuments) {
         {"a missing </ksil>", "<ksil><instanceData></instanceData>", "unexpected end of file, expecting </ksil>"},
         {"text after </ksil>", "<ksil><instanceData></instanceData></ksil><x", "encountered a spurious character in the lexer",
          true},
+        // A NUL byte is a character like any other, not the end of the document.
+        {"a NUL byte after </ksil>", "<ksil><instanceData></instanceData></ksil>" + std::string(1, '\0') + "<x",
+         "encountered a spurious character in the lexer", true},
+        {"a NUL byte before </instanceData>",
+         "<ksil><instanceData>" + std::string(1, '\0') + "</instanceData></ksil>",
+         "encountered a spurious character in the lexer", true},
         {"a token after </ksil>", "<ksil><instanceData></instanceData></ksil>>",
          "syntax error, unexpected GREATERTHAN, expecting $end"},
         {"an unknown operator", data(nonlinear(R"(<nl idx="0"><sqrt><E/></sqrt></nl>)")),
@@ -668,6 +674,10 @@ TEST(KsiLReader, WholeErrorMessages) {
              "\n<quadraticCoefficients numberOfQuadraticTerms=\"1\">\n<qTerm idx=\"-1\" idxOne=\"0\"\n idxTwo=\"7\"/>",
          std::string(kParserError) + "variable index exceeds number of variables\n\n" + "See line number: 6\n" +
              "The offending text is: \"\n"},
+        {"a NUL byte is named like any character",
+         "<ksil><instanceData>\n</instanceData></ksil>\n" + std::string(1, '\0'),
+         "encountered a spurious character in the lexer\nThe first character is: " + std::string(1, '\0') +
+             "\nSee line number: 3\n"},
         {"the scanner names the character and the line",
          "<ksil>\n<instanceData>\n\n</instanceData>\n<x/></ksil>",
          "encountered a spurious character in the lexer\nThe first character is: <\nSee line number: 4\n"},

@@ -1,7 +1,9 @@
 #include "ErrorClass.h"
+#include "ErrorResult.h"
 #include "KsOption.h"
 #include "KsoLReader.h"
 #include "KsoLScanner.h"
+#include "XmlCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +308,14 @@ TEST(KsoLReader, GrammarChecksFailWithTheirMessageAndLine) {
         {otherVariable("<other name=\"a\" numberOfEnumerations=\"1\"><enumeration numberOfEl=\"1\" value=\"v\">"
                        "<el>-1</el></enumeration></other>"),
          "set <other> option enumeration failed", 1},
+        // Declared enumerations that never come would be written as elements that do not read back.
+        {otherVariable("<other name=\"a\" numberOfEnumerations=\"2\"><enumeration numberOfEl=\"0\" value=\"v\"/>"
+                       "</other>"),
+         "fewer <enumeration> elements than specified", 1},
+        {otherVariable("<other name=\"a\" numberOfEnumerations=\"1\"/>"), "fewer <enumeration> elements than specified",
+         1},
+        {otherObjective("<other name=\"a\" numberOfObj=\"1\" numberOfEnumerations=\"1\"><obj idx=\"-1\"/></other>"),
+         "fewer <enumeration> elements than specified", 1},
         // Solver options.
         {optimization("<solverOptions numberOfSolverOptions=\"1\"/>"),
          "expected at least one <solverOption> element", 1},
@@ -409,6 +419,60 @@ TEST(KsoLReader, CountsAndRunsThatWouldOverflowAreRefused) {
     }
 }
 
+// A count is refused at its attribute when the document's text could not hold
+// that many entries, before anything is allocated for them.
+TEST(KsoLReader, CountsBeyondTheDocumentAreRefused) {
+    const std::string huge = "2000000000";
+    struct Case {
+        std::string document;
+        std::string attribute;
+    };
+    const std::vector<Case> cases = {
+        {optimization("<solverOptions numberOfSolverOptions=\"" + huge + "\"/>"), "numberOfSolverOptions"},
+        {optimization("<variables numberOfOtherVariableOptions=\"" + huge + "\"/>"), "numberOfOtherVariableOptions"},
+        {optimization("<objectives numberOfOtherObjectiveOptions=\"" + huge + "\"/>"), "numberOfOtherObjectiveOptions"},
+        {optimization("<constraints numberOfOtherConstraintOptions=\"" + huge + "\"/>"),
+         "numberOfOtherConstraintOptions"},
+        {otherVariable("<other name=\"a\" numberOfVar=\"" + huge + "\"/>"), "numberOfVar"},
+        {otherObjective("<other numberOfObj=\"" + huge + "\" name=\"a\"/>"), "numberOfObj"},
+        {optimization("<constraints numberOfOtherConstraintOptions=\"1\"><other name=\"a\" numberOfCon=\"" + huge +
+                      "\"/></constraints>"),
+         "numberOfCon"},
+        {otherVariable("<other name=\"a\" numberOfEnumerations=\"" + huge + "\"/>"), "numberOfEnumerations"},
+        {basis("<basic numberOfEl=\"" + huge + "\"><el mult=\"" + huge + "\">0</el></basic>"), "numberOfEl"},
+        {otherVariable("<other name=\"a\" numberOfEnumerations=\"1\"><enumeration value=\"v\" numberOfEl=\"" + huge +
+                       "\"><el mult=\"" + huge + "\" incr=\"0\">1</el></enumeration></other>"),
+         "numberOfEl"},
+        // The empty forms of the string and path-pair lists store the count they declare.
+        {job("<dependencies numberOfJobIDs=\"" + huge + "\"/>"), "numberOfJobIDs"},
+        {job("<requiredFiles numberOfPaths=\"" + huge + "\"></requiredFiles>"), "numberOfPaths"},
+        {job("<directoriesToDelete numberOfPaths=\"" + huge + "\"/>"), "numberOfPaths"},
+        {job("<processesToKill numberOfProcesses=\"" + huge + "\"/>"), "numberOfProcesses"},
+        {job("<inputFilesToMove numberOfPathPairs=\"" + huge + "\"/>"), "numberOfPathPairs"},
+        {job("<outputDirectoriesToMove numberOfPathPairs=\"" + huge + "\"></outputDirectoriesToMove>"),
+         "numberOfPathPairs"},
+    };
+    for (const Case& c : cases) {
+        const std::string start = kPrefix + c.attribute + " is larger than the document can hold\n";
+        EXPECT_EQ(readOutcome(c.document).error.substr(0, start.size()), start) << c.document;
+    }
+
+    // A run may list more indexes than its text is long, up to the declared size of the component.
+    const std::string run = ksol("<optimization numberOfVariables=\"100000\"><variables><initialBasisStatus>"
+                                 "<basic numberOfEl=\"100000\"><el mult=\"100000\" incr=\"1\">0</el></basic>"
+                                 "</initialBasisStatus></variables></optimization>");
+    const ReadOutcome outcome = readOutcome(run, [](const KsOption& o) {
+        const IntVector* basic = o.optimization->variables->initialBasisStatus->basic;
+        ASSERT_NE(basic, nullptr);
+        ASSERT_EQ(basic->numberOfEl, 100000);
+        EXPECT_EQ(basic->el[99999], 99999);
+    });
+    EXPECT_EQ(outcome.error, "");
+    const std::string tooLong = ksol("<optimization numberOfVariables=\"100000\"><variables><initialBasisStatus>"
+                                     "<basic numberOfEl=\"100001\"/></initialBasisStatus></variables></optimization>");
+    EXPECT_EQ(readOutcome(tooLong).error.substr(0, kPrefix.size() + 8), kPrefix + "numberOf");
+}
+
 TEST(KsoLReader, SpuriousCharactersFailInTheScanner) {
     struct Case {
         std::string document;
@@ -424,6 +488,9 @@ TEST(KsoLReader, SpuriousCharactersFailInTheScanner) {
         {general("<jobID>a&b</jobID>"), "&", 1},
         {basis("<basic numberOfEl=\"1\"><base64BinaryData sizeOf=\"4\">AQ+AAA==</base64BinaryData></basic>"), "+", 1},
         {general("<jobID>caf\xC3\xA9</jobID>"), "\xC3", 1},
+        // A NUL byte is a character like any other, not the end of the document.
+        {"<ksol><general><jobID>a" + std::string(1, '\0') + "b</jobID></general></ksol>", std::string(1, '\0'), 1},
+        {ksol("<general/>") + std::string(1, '\0') + "<ksol>", std::string(1, '\0'), 1},
         // Inside a password the character is not shown.
         {general("<password>ab?cd</password>"), "", 1},
     };
@@ -433,6 +500,16 @@ TEST(KsoLReader, SpuriousCharactersFailInTheScanner) {
                                      "\nSee line number: " + std::to_string(c.line) + "\n")
             << c.document;
         EXPECT_EQ(outcome.out.find("ksolerror"), std::string::npos) << c.document;
+    }
+}
+
+// The scanner names the offending byte, which may be half a UTF-8 character or
+// a control character; an error result carrying the message is still XML.
+TEST(KsoLReader, SpuriousCharacterMessagesMakeWellFormedErrorResults) {
+    for (const std::string& document : {general("<jobID>caf\xC3\xA9</jobID>"), general("<jobID>a\x01</jobID>")}) {
+        const std::string message = readOutcome(document).error;
+        EXPECT_EQ(message.find("encountered a spurious character in the lexer\n"), 0u) << message;
+        EXPECT_WELL_FORMED_XML(kstest::errorResultDocument(message));
     }
 }
 
