@@ -7,14 +7,6 @@ set(KS_WARNING_FLAGS -Wall -Wextra)
 set(KS_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 include(${KS_CMAKE_DIR}/KsSourceRevision.cmake)
 
-# The source revision at configure time, for the configure log; the banner
-# takes the one of each build (ks_source_revision_header).
-function(ks_source_revision out_var)
-  find_package(Git QUIET)
-  ks_count_commits("${GIT_EXECUTABLE}" ${KS_CMAKE_DIR}/.. revision)
-  set(${out_var} ${revision} PARENT_SCOPE)
-endfunction()
-
 # ks_source_revision_header(<target>): every build of the target first brings
 # KsSourceRevision.h in the current build folder up to date with the number of
 # commits; the header changes only when the number does.
