@@ -311,6 +311,31 @@ TEST(KsInstanceEvaluation, SweepsByGroups) {
     }
 }
 
+// 300,000 quadratic terms folded into one objective make a tree 300,000
+// plus nodes deep. 18,750 terms for each ordered pair of four variables:
+// f = 18750 (x0 + x1 + x2 + x3)^2.
+TEST(KsInstanceEvaluation, DeepFoldedRow) {
+    TestModel s;
+    s.variables = 4;
+    s.objectives = {{}};
+    for (int i = 0; i < 300000; ++i) s.quadratic.push_back({-1, i % 4, (i / 4) % 4, 1.0});
+    std::unique_ptr<KsInstance> instance = buildInstance(s);
+    instance->getJacobianSparsityPattern();
+    Point v = {0.5, -1.0, 2.0, 0.25};
+    const double sum = 1.75;
+    const double f = 18750.0 * sum * sum;
+
+    EXPECT_NEAR(instance->calculateAllObjectiveFunctionValues(v.data(), true)[0], f, 1e-12 * f);
+    EXPECT_NEAR(instance->calculateAllObjectiveFunctionValues(v.data(), nullptr, nullptr, true, 0)[0], f, 1e-12 * f);
+    const double* gradient = instance->calculateObjectiveFunctionGradient(v.data(), nullptr, nullptr, -1, false, 1);
+    EXPECT_TRUE(kstest::allNear(std::vector<double>(gradient, gradient + 4), Point(4, 2.0 * 18750.0 * sum), 1e-12));
+    double one[] = {1.0};
+    double none[] = {0.0};
+    const SparseHessianMatrix* h = instance->calculateLagrangianHessian(v.data(), one, none, false, 2);
+    ASSERT_EQ(h->hessDimension, 10);
+    EXPECT_TRUE(kstest::allNear(std::vector<double>(h->hessValues, h->hessValues + 10), Point(10, 37500.0), 1e-12));
+}
+
 // ---- caching and the evaluated order ----
 
 // f = x0 x1 + 2 x0 + 5 and g = exp(x0) + x1^2 + 3 x1, the linear term on x1
