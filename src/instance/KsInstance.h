@@ -290,10 +290,13 @@ private:
     bool buildJacobianArrays(bool columnMajor);
     void ensureEvaluationReady();
     void recordIfNeeded();
+    void checkPoint(const double* x);
     void moveToPoint(const double* x);
     void leavePoint();
     void startPointIfNeeded(const double* x, bool newX);
     double treeFunctionValue(int idx, const double* x);
+    void storeTreeConstraintValues(const double* x);
+    void storeTreeObjectiveValues(const double* x);
     std::vector<double> lagrangeWeights(const double* objLambda, const double* conLambda, int numberOfObjLambda) const;
     bool multipliersDiffer(const double* objLambda, const double* conLambda, int numberOfObjLambda) const;
     void planJacobianSweeps();
@@ -340,8 +343,9 @@ private:
     bool m_bConstraintTapeAtPoint = false;
     int m_iConstraintComponentOffset = 0;
     std::vector<double> m_vdConstraintRangeVector;
-    // The objective values stored belong to the current point.
+    // The objective (constraint) values stored belong to the current point.
     bool m_bObjectiveValuesCurrent = false;
+    bool m_bConstraintValuesCurrent = false;
 };
 
 #endif

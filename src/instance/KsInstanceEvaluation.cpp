@@ -17,8 +17,13 @@ void KsInstance::ensureEvaluationReady() {
     getJacobianSparsityPattern();
 }
 
+// Without variables there is nothing to read, so no point is needed.
+void KsInstance::checkPoint(const double* x) {
+    if (x == nullptr && getVariableNumber() > 0) throw ErrorClass("the point to evaluate at is null");
+}
+
 void KsInstance::moveToPoint(const double* x) {
-    if (x == nullptr) throw ErrorClass("the point to evaluate at is null");
+    checkPoint(x);
     leavePoint();
     m_vdX.resize(static_cast<std::size_t>(m_iNumberOfNonlinearVariables));
     for (int p = 0; p < m_iNumberOfNonlinearVariables; ++p) m_vdX[p] = x[m_miNonlinearVariableIndexes[p]];
@@ -34,6 +39,7 @@ void KsInstance::leavePoint() {
     m_bObjectiveTapeAtPoint = false;
     m_bConstraintTapeAtPoint = false;
     m_bObjectiveValuesCurrent = false;
+    m_bConstraintValuesCurrent = false;
     m_vbObjectiveGradientsCurrent.assign(m_vbObjectiveGradientsCurrent.size(), false);
 }
 
@@ -83,30 +89,37 @@ double KsInstance::calculateFunctionValue(int idx, double* x, bool newX) {
         }
         if (!newX) return m_mdObjectiveFunctionValues[-idx - 1];
     }
-    if (x == nullptr) throw ErrorClass("the point to evaluate at is null");
+    checkPoint(x);
     // One row at a new point leaves every stored result behind.
     leavePoint();
     return treeFunctionValue(idx, x);
 }
 
+void KsInstance::storeTreeConstraintValues(const double* x) {
+    const int m = getConstraintNumber();
+    for (int i = 0; i < m; ++i) m_mdConstraintFunctionValues[i] = treeFunctionValue(i, x);
+    m_bConstraintValuesCurrent = true;
+}
+
+void KsInstance::storeTreeObjectiveValues(const double* x) {
+    const int k = getObjectiveNumber();
+    for (int i = 0; i < k; ++i) treeFunctionValue(-(i + 1), x);
+    m_bObjectiveValuesCurrent = true;
+}
+
 double* KsInstance::calculateAllConstraintFunctionValues(double* x, bool newX) {
     ensureEvaluationReady();
-    const int m = getConstraintNumber();
     if (newX) moveToPoint(x);
     m_iHighestOrderEvaluated = -1;
-    if (!newX) return m_mdConstraintFunctionValues;
-    for (int i = 0; i < m; ++i) m_mdConstraintFunctionValues[i] = treeFunctionValue(i, x);
+    if (newX) storeTreeConstraintValues(x);
     return m_mdConstraintFunctionValues;
 }
 
 double* KsInstance::calculateAllObjectiveFunctionValues(double* x, bool newX) {
     ensureEvaluationReady();
-    const int k = getObjectiveNumber();
     if (newX) moveToPoint(x);
     m_iHighestOrderEvaluated = -1;
-    if (!newX) return m_mdObjectiveFunctionValues;
-    for (int i = 0; i < k; ++i) treeFunctionValue(-(i + 1), x);
-    m_bObjectiveValuesCurrent = true;
+    if (newX) storeTreeObjectiveValues(x);
     return m_mdObjectiveFunctionValues;
 }
 
@@ -193,14 +206,16 @@ bool KsInstance::evaluateAtPoint(double* x, double* objLambda, double* conLambda
                                  int numberOfObjLambda) {
     ensureEvaluationReady();
     if (highestOrder < 0 || highestOrder > 2) throw ErrorClass("Derivative should be order 0, 1, or 2");
-    const bool fresh = newX || !m_bPointSet;
     startPointIfNeeded(x, newX);
     const int e = m_iHighestOrderEvaluated;
     if (highestOrder == 0) {
         if (e < 0) {
             if (m_bUseExpressionTreeValues) {
-                calculateAllConstraintFunctionValues(x, fresh);
-                calculateAllObjectiveFunctionValues(x, fresh);
+                // A tree-form call may have made one kind of rows at this
+                // point already, after the point moved; the other is made now.
+                if (!m_bConstraintValuesCurrent) storeTreeConstraintValues(x);
+                if (!m_bObjectiveValuesCurrent) storeTreeObjectiveValues(x);
+                m_iHighestOrderEvaluated = -1;
             } else {
                 getZeroOrderResults(x, objLambda, conLambda);
             }
@@ -247,6 +262,7 @@ bool KsInstance::getZeroOrderResults(double* x, double* /*objLambda*/, double* /
         }
         m_mdConstraintFunctionValues[i] = value + entryOr0(m_mdConstraintConstants, i);
     }
+    m_bConstraintValuesCurrent = true;
     storeObjectiveValues(m_vdZeroOrderResults, x);
     m_iHighestOrderEvaluated = 0;
     return true;

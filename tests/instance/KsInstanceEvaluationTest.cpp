@@ -450,6 +450,30 @@ TEST(KsInstanceEvaluation, CachingAndTheEvaluatedOrder) {
                                   {5.0, 1.0}));
              }
          }},
+        {"values from the trees: a tape request without newX follows the point another row kind moved to",
+         smallModel(),
+         [&](KsInstance& i) {
+             i.m_bUseExpressionTreeValues = true;
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xa, nullptr, nullptr, true, 0)[0], fOf(a));
+             EXPECT_DOUBLE_EQ(i.calculateAllConstraintFunctionValues(xb, true)[0], gOf(b));
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xb, nullptr, nullptr, false, 0)[0], fOf(b));
+             EXPECT_DOUBLE_EQ(i.calculateAllConstraintFunctionValues(xb, nullptr, nullptr, false, 0)[0], gOf(b));
+
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xa, true)[0], fOf(a));
+             EXPECT_DOUBLE_EQ(i.calculateAllConstraintFunctionValues(xa, nullptr, nullptr, false, 0)[0], gOf(a));
+         }},
+        {"no variables: no point needed, values from the trees and constants",
+         {0, {{}}, {3.0}, 1, {-1.0}, {}, true, {}, {{-1, num(5)}, {0, op<KsnLNodePlus>({num(1), num(2)})}}},
+         [&](KsInstance& i) {
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(nullptr, nullptr, nullptr, true, 0)[0], 8.0);
+             EXPECT_DOUBLE_EQ(i.calculateAllConstraintFunctionValues(nullptr, nullptr, nullptr, false, 0)[0], 2.0);
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(nullptr, true)[0], 8.0);
+             EXPECT_DOUBLE_EQ(i.calculateAllConstraintFunctionValues(nullptr, true)[0], 2.0);
+             EXPECT_DOUBLE_EQ(i.calculateFunctionValue(0, nullptr, true), 2.0);
+             EXPECT_NE(i.calculateObjectiveFunctionGradient(nullptr, nullptr, nullptr, -1, true, 1), nullptr);
+             EXPECT_EQ(i.calculateAllConstraintFunctionGradients(nullptr, nullptr, nullptr, false, 1)->valueSize, 0);
+             EXPECT_EQ(i.calculateLagrangianHessian(nullptr, one, one, false, 2), nullptr);
+         }},
         {"linear problem: linear part plus constant, Jacobian of coefficients, no Hessian",
          {2, {{{0, 3.0}}}, {1.0}, 1, {-4.0}, {{0, 0, 2.0}, {0, 1, -1.0}}, true, {}, {}},
          [&](KsInstance& i) {
