@@ -17,6 +17,15 @@ constexpr std::size_t kDenseHessianPatternLimit = 2048;
 
 std::size_t sizeOf(int count) { return count > 0 ? static_cast<std::size_t>(count) : 0u; }
 
+// A colouring may cost what this many sweeps of the whole tape, one per
+// item, would: dense rows make the colouring cubic in their length, where
+// one column per group is about as good.
+constexpr double kColouringSweeps = 64.0;
+
+double colouringWorkLimit(const ksad::ADFun* f, int items) {
+    return kColouringSweeps * static_cast<double>(items) * static_cast<double>(f != nullptr ? f->size_var() : 0u);
+}
+
 // Calls f(i, j) for the entries j >= i of the pattern, row by row: the
 // order of the Hessian record's entries.
 template <class F>
@@ -321,7 +330,7 @@ void KsInstance::planJacobianSweeps() {
     // Forward: columns that share no row sweep together.
     const KsConflictSets rows = positionsPerRow(t);
     std::vector<int> columnColour;
-    const int columnGroups = colourItems(n, rows, columnColour);
+    const int columnGroups = colourItems(n, rows, columnColour, colouringWorkLimit(m_adFunction, n));
 
     // Reverse: rows that share no column sweep together.
     std::vector<std::vector<int>> rowsOfPosition(static_cast<std::size_t>(n));
@@ -333,7 +342,8 @@ void KsInstance::planJacobianSweeps() {
     KsConflictSets columns;
     for (const std::vector<int>& set : rowsOfPosition) columns.addSet(set);
     std::vector<int> rowColour;
-    const int rowGroups = colourItems(t.rowCount(), columns, rowColour);
+    const int rowGroups =
+        colourItems(t.rowCount(), columns, rowColour, colouringWorkLimit(m_adFunction, t.rowCount()));
 
     // The fewer sweeps; with no two columns or rows sharing a sweep this is
     // forward exactly when there are fewer nonlinear variables than rows.
@@ -397,7 +407,8 @@ void KsInstance::planHessianSweeps() {
         hessianRows.addSet(row);
     }
     std::vector<int> hessianColour;
-    const int hessianGroups = colourItems(static_cast<int>(n), hessianRows, hessianColour);
+    const double workLimit = colouringWorkLimit(m_adFunction, static_cast<int>(n));
+    const int hessianGroups = colourItems(static_cast<int>(n), hessianRows, hessianColour, workLimit);
 
     // Groups that are also Jacobian groups give the Jacobian from the same
     // forward sweeps; worth it unless they need many more sweeps than the
@@ -412,7 +423,7 @@ void KsInstance::planHessianSweeps() {
                                          jacobianRows.items.begin() + jacobianRows.starts[r + 1]));
     }
     std::vector<int> bothColour;
-    const int bothGroups = colourItems(static_cast<int>(n), bothRows, bothColour);
+    const int bothGroups = colourItems(static_cast<int>(n), bothRows, bothColour, workLimit);
     m_bHessianSweepsFillJacobian = 3 * bothGroups <= m_jacobianSweeps.groupCount() + 3 * hessianGroups;
     const std::vector<int>& colour = m_bHessianSweepsFillJacobian ? bothColour : hessianColour;
     const int groups = m_bHessianSweepsFillJacobian ? bothGroups : hessianGroups;

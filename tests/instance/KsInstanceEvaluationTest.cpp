@@ -336,6 +336,35 @@ TEST(KsInstanceEvaluation, DeepFoldedRow) {
     EXPECT_TRUE(kstest::allNear(std::vector<double>(h->hessValues, h->hessValues + 10), Point(10, 37500.0), 1e-12));
 }
 
+// exp(0.001 (x0 + ... + x999)): every entry of the Hessian is there, and
+// with rows that cover every column each column takes a sweep of its own,
+// without the colouring's passes over the dense rows.
+TEST(KsInstanceEvaluation, DenseHessian) {
+    constexpr int kN = 1000;
+    TestModel s;
+    s.variables = kN;
+    s.objectives = {{}};
+    std::vector<TreeBuilder> terms;
+    for (int j = 0; j < kN; ++j) terms.push_back(x(j, 0.001));
+    s.nl = {{-1, op<KsnLNodeExp>({op<KsnLNodeSum>(terms)})}};
+    std::unique_ptr<KsInstance> instance = buildInstance(s);
+    instance->getJacobianSparsityPattern();
+    Point v(kN);
+    double sum = 0.0;
+    for (int j = 0; j < kN; ++j) sum += 0.001 * (v[static_cast<std::size_t>(j)] = 0.1 + 0.002 * j);
+    const double f = std::exp(sum);
+
+    double one[] = {1.0};
+    double none[] = {0.0};
+    const SparseHessianMatrix* h = instance->calculateLagrangianHessian(v.data(), one, none, true, 2);
+    ASSERT_EQ(h->hessDimension, kN * (kN + 1) / 2);
+    EXPECT_TRUE(kstest::allNear(std::vector<double>(h->hessValues, h->hessValues + h->hessDimension),
+                                Point(static_cast<std::size_t>(h->hessDimension), 1e-6 * f), 1e-14));
+    EXPECT_EQ(instance->getDerivativeSweepCounts().hessianSweeps, kN);
+    const double* gradient = instance->calculateObjectiveFunctionGradient(v.data(), nullptr, nullptr, -1, false, 1);
+    EXPECT_TRUE(kstest::allNear(Point(gradient, gradient + kN), Point(kN, 1e-3 * f), 1e-14));
+}
+
 // ---- caching and the evaluated order ----
 
 // f = x0 x1 + 2 x0 + 5 and g = exp(x0) + x1^2 + 3 x1, the linear term on x1
