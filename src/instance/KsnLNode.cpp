@@ -66,6 +66,59 @@ struct WalkFrame {
     std::size_t base;
 };
 
+// Every node of the subtree on an explicit stack: enter(node) before its
+// children, leave(node) after them.
+template <class Enter, class Leave>
+void walkDepthFirst(KsnLNode* root, Enter enter, Leave leave) {
+    std::vector<std::pair<KsnLNode*, unsigned int>> stack;
+    enter(root);
+    stack.emplace_back(root, 0u);
+    while (!stack.empty()) {
+        auto& top = stack.back();
+        KsnLNode* node = top.first;
+        if (top.second < node->m_iNumberOfChildren) {
+            KsnLNode* child = node->m_children[top.second++];
+            enter(child);
+            stack.emplace_back(child, 0u);
+        } else {
+            leave(node);
+            stack.pop_back();
+        }
+    }
+}
+
+// The post-order walk of evaluation and recording on an explicit stack:
+// next(node, step, earlier) names the child the node takes next (-1: none),
+// combine(node, values, count) makes the node's result from its children's.
+template <class Value, class Next, class Combine>
+Value walkSubtree(KsnLNode* root, Next next, Combine combine) {
+    std::vector<WalkFrame> frames;
+    std::vector<Value> values;
+    frames.push_back({root, 0u, 0u});
+    for (;;) {
+        WalkFrame& top = frames.back();
+        KsnLNode* node = top.node;
+        const int k = next(node, top.step, values.data() + top.base);
+        if (k >= 0) {
+            ++top.step;
+            KsnLNode* child = node->m_children[k];
+            // A leaf needs no level of its own.
+            if (child->m_iNumberOfChildren == 0) {
+                values.push_back(combine(child, nullptr, 0u));
+            } else {
+                frames.push_back({child, 0u, values.size()});
+            }
+            continue;
+        }
+        const std::size_t base = top.base;
+        const Value value = combine(node, values.data() + base, static_cast<unsigned int>(values.size() - base));
+        frames.pop_back();
+        if (frames.empty()) return value;
+        values.resize(base);
+        values.push_back(value);
+    }
+}
+
 std::string generalFormat(double v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", v);
@@ -123,55 +176,19 @@ int KsnLNode::nextTapeChild(unsigned int step) const {
 }
 
 double KsnLNode::calculateFunction(const double* x) {
-    std::vector<WalkFrame> frames;
-    std::vector<double> values;
-    frames.push_back({this, 0u, 0u});
-    for (;;) {
-        WalkFrame& top = frames.back();
-        KsnLNode* node = top.node;
-        const int k = node->nextValueChild(top.step, values.data() + top.base);
-        if (k >= 0) {
-            ++top.step;
-            KsnLNode* child = node->m_children[k];
-            // A leaf needs no level of its own.
-            if (child->m_iNumberOfChildren == 0) {
-                values.push_back(child->m_dFunctionValue = child->combineValues(nullptr, 0u, x));
-            } else {
-                frames.push_back({child, 0u, values.size()});
-            }
-            continue;
-        }
-        const std::size_t base = top.base;
-        const double value = node->m_dFunctionValue =
-            node->combineValues(values.data() + base, static_cast<unsigned int>(values.size() - base), x);
-        frames.pop_back();
-        if (frames.empty()) return value;
-        values.resize(base);
-        values.push_back(value);
-    }
+    return walkSubtree<double>(
+        this, [](KsnLNode* node, unsigned int step, const double* earlier) { return node->nextValueChild(step, earlier); },
+        [x](KsnLNode* node, const double* values, unsigned int count) {
+            return node->m_dFunctionValue = node->combineValues(values, count, x);
+        });
 }
 
 ADValue KsnLNode::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    std::vector<WalkFrame> frames;
-    std::vector<ADValue> values;
-    frames.push_back({this, 0u, 0u});
-    for (;;) {
-        WalkFrame& top = frames.back();
-        KsnLNode* node = top.node;
-        const int k = node->nextTapeChild(top.step);
-        if (k >= 0) {
-            ++top.step;
-            frames.push_back({node->m_children[k], 0u, values.size()});
-            continue;
-        }
-        const std::size_t base = top.base;
-        const ADValue value = node->m_adValue = node->combineTape(
-            values.data() + base, static_cast<unsigned int>(values.size() - base), varIdx, XAD);
-        frames.pop_back();
-        if (frames.empty()) return value;
-        values.resize(base);
-        values.push_back(value);
-    }
+    return walkSubtree<ADValue>(
+        this, [](KsnLNode* node, unsigned int step, const ADValue*) { return node->nextTapeChild(step); },
+        [&varIdx, &XAD](KsnLNode* node, const ADValue* values, unsigned int count) {
+            return node->m_adValue = node->combineTape(values, count, varIdx, XAD);
+        });
 }
 
 void KsnLNode::collectVariableIndexes(std::map<int, int>& varIdx) {
@@ -193,21 +210,8 @@ void KsnLNode::collectVariableIndexes(std::map<int, int>& varIdx) {
 
 std::string KsnLNode::getNodeXml() {
     std::string out;
-    std::vector<std::pair<KsnLNode*, unsigned int>> stack;
-    appendOpenTag(out);
-    stack.emplace_back(this, 0u);
-    while (!stack.empty()) {
-        auto& top = stack.back();
-        KsnLNode* node = top.first;
-        if (top.second < node->m_iNumberOfChildren) {
-            KsnLNode* child = node->m_children[top.second++];
-            child->appendOpenTag(out);
-            stack.emplace_back(child, 0u);
-        } else {
-            node->appendCloseTag(out);
-            stack.pop_back();
-        }
-    }
+    walkDepthFirst(
+        this, [&out](KsnLNode* node) { node->appendOpenTag(out); }, [&out](KsnLNode* node) { node->appendCloseTag(out); });
     return out;
 }
 
@@ -224,22 +228,9 @@ void KsnLNode::appendCloseTag(std::string& out) {
     out += '>';
 }
 
-// One pass with an explicit stack, and one copy at the end: a deep tree costs
-// linear time and no recursion.
+// One pass and one copy at the end: a deep tree costs linear time.
 std::vector<KsnLNode*> KsnLNode::postOrderTraversal(std::vector<KsnLNode*>* postfixVector) {
-    std::vector<std::pair<KsnLNode*, unsigned int>> stack;
-    stack.emplace_back(this, 0u);
-    while (!stack.empty()) {
-        auto& top = stack.back();
-        KsnLNode* node = top.first;
-        if (top.second < node->m_iNumberOfChildren) {
-            KsnLNode* child = node->m_children[top.second++];
-            stack.emplace_back(child, 0u);
-        } else {
-            postfixVector->push_back(node);
-            stack.pop_back();
-        }
-    }
+    walkDepthFirst(this, [](KsnLNode*) {}, [postfixVector](KsnLNode* node) { postfixVector->push_back(node); });
     return *postfixVector;
 }
 
@@ -279,29 +270,19 @@ KsnLNode* KsnLNode::createExpressionTreeFromPrefix(std::vector<KsnLNode*> prefix
 
 // ---- operators with two children ----
 
-double KsnLNodePlus::combineValues(const double* c, unsigned int, const double*) { return c[0] + c[1]; }
+// The value and tape rules of an operator that combines its two children with op.
+#define KS_NL_TWO_CHILD_RULES(ClassName, op)                                                                  \
+    double ClassName::combineValues(const double* c, unsigned int, const double*) { return c[0] op c[1]; } \
+    ADValue ClassName::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) { \
+        return t[0] op t[1];                                                                                  \
+    }
 
-ADValue KsnLNodePlus::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
-    return t[0] + t[1];
-}
+KS_NL_TWO_CHILD_RULES(KsnLNodePlus, +)
+KS_NL_TWO_CHILD_RULES(KsnLNodeMinus, -)
+KS_NL_TWO_CHILD_RULES(KsnLNodeTimes, *)
+KS_NL_TWO_CHILD_RULES(KsnLNodeDivide, /)
 
-double KsnLNodeMinus::combineValues(const double* c, unsigned int, const double*) { return c[0] - c[1]; }
-
-ADValue KsnLNodeMinus::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
-    return t[0] - t[1];
-}
-
-double KsnLNodeTimes::combineValues(const double* c, unsigned int, const double*) { return c[0] * c[1]; }
-
-ADValue KsnLNodeTimes::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
-    return t[0] * t[1];
-}
-
-double KsnLNodeDivide::combineValues(const double* c, unsigned int, const double*) { return c[0] / c[1]; }
-
-ADValue KsnLNodeDivide::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
-    return t[0] / t[1];
-}
+#undef KS_NL_TWO_CHILD_RULES
 
 double KsnLNodePower::combineValues(const double* c, unsigned int, const double*) { return std::pow(c[0], c[1]); }
 
@@ -362,53 +343,27 @@ double KsnLNodeAllDiff::combineValues(const double* c, unsigned int count, const
 
 // ---- operators with one or three children ----
 
-double KsnLNodeNegate::combineValues(const double* c, unsigned int, const double*) { return -c[0]; }
+// The value and tape rules of an operator of one child c.
+#define KS_NL_ONE_CHILD_RULES(ClassName, valueRule, tapeRule)                                                 \
+    double ClassName::combineValues(const double* values, unsigned int, const double*) {                      \
+        const double c = values[0];                                                                           \
+        return valueRule;                                                                                     \
+    }                                                                                                         \
+    ADValue ClassName::combineTape(const ADValue* values, unsigned int, const VariableMap&, const TapeVariables&) { \
+        const ADValue& c = values[0];                                                                         \
+        return tapeRule;                                                                                      \
+    }
 
-ADValue KsnLNodeNegate::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
-    return -t[0];
-}
+KS_NL_ONE_CHILD_RULES(KsnLNodeNegate, -c, -c)
+KS_NL_ONE_CHILD_RULES(KsnLNodeAbs, std::fabs(c), ksad::abs(c))
+KS_NL_ONE_CHILD_RULES(KsnLNodeSquare, c * c, integerPower(c, 2))
+KS_NL_ONE_CHILD_RULES(KsnLNodeSqrt, std::sqrt(c), ksad::sqrt(c))
+KS_NL_ONE_CHILD_RULES(KsnLNodeLn, std::log(c), ksad::log(c))
+KS_NL_ONE_CHILD_RULES(KsnLNodeExp, std::exp(c), ksad::exp(c))
+KS_NL_ONE_CHILD_RULES(KsnLNodeSin, std::sin(c), ksad::sin(c))
+KS_NL_ONE_CHILD_RULES(KsnLNodeCos, std::cos(c), ksad::cos(c))
 
-double KsnLNodeAbs::combineValues(const double* c, unsigned int, const double*) { return std::fabs(c[0]); }
-
-ADValue KsnLNodeAbs::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
-    return ksad::abs(t[0]);
-}
-
-double KsnLNodeSquare::combineValues(const double* c, unsigned int, const double*) { return c[0] * c[0]; }
-
-ADValue KsnLNodeSquare::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
-    return integerPower(t[0], 2);
-}
-
-double KsnLNodeSqrt::combineValues(const double* c, unsigned int, const double*) { return std::sqrt(c[0]); }
-
-ADValue KsnLNodeSqrt::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
-    return ksad::sqrt(t[0]);
-}
-
-double KsnLNodeLn::combineValues(const double* c, unsigned int, const double*) { return std::log(c[0]); }
-
-ADValue KsnLNodeLn::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
-    return ksad::log(t[0]);
-}
-
-double KsnLNodeExp::combineValues(const double* c, unsigned int, const double*) { return std::exp(c[0]); }
-
-ADValue KsnLNodeExp::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
-    return ksad::exp(t[0]);
-}
-
-double KsnLNodeSin::combineValues(const double* c, unsigned int, const double*) { return std::sin(c[0]); }
-
-ADValue KsnLNodeSin::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
-    return ksad::sin(t[0]);
-}
-
-double KsnLNodeCos::combineValues(const double* c, unsigned int, const double*) { return std::cos(c[0]); }
-
-ADValue KsnLNodeCos::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
-    return ksad::cos(t[0]);
-}
+#undef KS_NL_ONE_CHILD_RULES
 
 double KsnLNodeErf::combineValues(const double* c, unsigned int, const double*) {
     return std::tanh(c[0] * (kErfLinear + kErfCubic * c[0] * c[0]));

@@ -151,21 +151,24 @@ class KsnLNodePower final : public KsnLNodeOf<KsnLNodePower> {
     int nextTapeChild(unsigned int step) const override;
 };
 
-class KsnLNodeMin final : public KsnLNodeWithoutTape<KsnLNodeMin> {
-    KS_NL_NODE_KIND(4010, -1, "min");
+// Declares one concrete node class with a value rule and no tape rule.
+#define KS_NL_NODE_CLASS_WITHOUT_TAPE(ClassName, code, arity, tokenName, refusal) \
+    class ClassName final : public KsnLNodeWithoutTape<ClassName> {              \
+        KS_NL_NODE_KIND(code, arity, tokenName);                                 \
+                                                                                 \
+    public:                                                                      \
+        static constexpr const char* kTapeRefusal = refusal;                     \
+    }
 
-public:
-    static constexpr const char* kTapeRefusal =
-        "Min operator not supported by current Algorithmic Differentiation implementation";
-};
+KS_NL_NODE_CLASS_WITHOUT_TAPE(KsnLNodeMin, 4010, -1, "min",
+                              "Min operator not supported by current Algorithmic Differentiation implementation");
+KS_NL_NODE_CLASS_WITHOUT_TAPE(KsnLNodeMax, 4011, -1, "max",
+                              "Max operator not supported by current Algorithmic Differentiation implementation");
+KS_NL_NODE_CLASS_WITHOUT_TAPE(
+    KsnLNodeAllDiff, 7016, -1, "allDiff",
+    "AllDifferent operator not supported by current Algorithmic Differentiation implementation");
 
-class KsnLNodeMax final : public KsnLNodeWithoutTape<KsnLNodeMax> {
-    KS_NL_NODE_KIND(4011, -1, "max");
-
-public:
-    static constexpr const char* kTapeRefusal =
-        "Max operator not supported by current Algorithmic Differentiation implementation";
-};
+#undef KS_NL_NODE_CLASS_WITHOUT_TAPE
 
 // Takes the condition, then only the branch it selects.
 class KsnLNodeIf final : public KsnLNodeWithoutTape<KsnLNodeIf> {
@@ -175,14 +178,6 @@ class KsnLNodeIf final : public KsnLNodeWithoutTape<KsnLNodeIf> {
 public:
     static constexpr const char* kTapeRefusal =
         "if operator not supported by current Algorithmic Differentiation implementation";
-};
-
-class KsnLNodeAllDiff final : public KsnLNodeWithoutTape<KsnLNodeAllDiff> {
-    KS_NL_NODE_KIND(7016, -1, "allDiff");
-
-public:
-    static constexpr const char* kTapeRefusal =
-        "AllDifferent operator not supported by current Algorithmic Differentiation implementation";
 };
 
 // A constant; type and id are carried for the document only.
