@@ -111,13 +111,32 @@ KsnLNode* constraintTree(int i, int n) {
     });
 }
 
-std::unique_ptr<KsInstance> buildInstance(int n) {
+// n free variables and one objective without linear terms.
+std::unique_ptr<KsInstance> withOneObjective(int n) {
     auto instance = std::make_unique<KsInstance>();
     instance->setVariableNumber(n);
     for (int j = 0; j < n; ++j) instance->addVariable(j, "", -DBL_MAX, DBL_MAX, 'C');
     instance->setObjectiveNumber(1);
     SparseVector none(0);
     instance->addObjective(-1, "", "min", 0.0, 1.0, &none);
+    return instance;
+}
+
+// One nl element per (row, tree), in this order.
+void setTrees(KsInstance& instance, const std::vector<std::pair<int, KsnLNode*>>& trees) {
+    NonlinearExpressions* s = instance.instanceData->nonlinearExpressions;
+    s->numberOfNonlinearExpressions = static_cast<int>(trees.size());
+    s->nl = new Nl*[trees.size()];
+    for (std::size_t k = 0; k < trees.size(); ++k) {
+        Nl* element = s->nl[k] = new Nl();
+        element->idx = trees[k].first;
+        element->expressionTree = new KsExpressionTree();
+        element->expressionTree->m_rootNode = trees[k].second;
+    }
+}
+
+std::unique_ptr<KsInstance> buildInstance(int n) {
+    std::unique_ptr<KsInstance> instance = withOneObjective(n);
     instance->setConstraintNumber(n);
     for (int i = 0; i < n; ++i) instance->addConstraint(i, "", -DBL_MAX, 0.0, 0.0);
 
@@ -143,15 +162,9 @@ std::unique_ptr<KsInstance> buildInstance(int n) {
     starts[n] = k;
     instance->setLinearConstraintCoefficients(k, true, values, 0, k - 1, rows, 0, k - 1, starts, 0, n);
 
-    NonlinearExpressions* s = instance->instanceData->nonlinearExpressions;
-    s->numberOfNonlinearExpressions = n + 1;
-    s->nl = new Nl*[static_cast<std::size_t>(n) + 1];
-    for (int i = -1; i < n; ++i) {
-        Nl* element = s->nl[i + 1] = new Nl();
-        element->idx = i;
-        element->expressionTree = new KsExpressionTree();
-        element->expressionTree->m_rootNode = i < 0 ? objectiveTree(n) : constraintTree(i, n);
-    }
+    std::vector<std::pair<int, KsnLNode*>> trees;
+    for (int i = -1; i < n; ++i) trees.emplace_back(i, i < 0 ? objectiveTree(n) : constraintTree(i, n));
+    setTrees(*instance, trees);
     return instance;
 }
 
@@ -313,11 +326,12 @@ std::pair<double, double> timePerCall(const std::function<void()>& ours, const s
 double g_worstRatio = 0.0;
 bool g_allAgree = true;
 
-void report(const std::string& what, int n, std::pair<double, double> seconds) {
+// inRatio false: a figure beside the sparse model's, not counted in the RATIO line.
+void report(const std::string& what, int n, std::pair<double, double> seconds, bool inRatio = true) {
     const double ratio = seconds.first / seconds.second;
-    g_worstRatio = std::max(g_worstRatio, ratio);
-    std::printf("%-36s N=%-6d ours %10.1f us   adolc %10.1f us   ratio %.3f\n", what.c_str(), n, seconds.first * 1e6,
-                seconds.second * 1e6, ratio);
+    if (inRatio) g_worstRatio = std::max(g_worstRatio, ratio);
+    std::printf("%-36s N=%-6d ours %10.1f us   adolc %10.1f us   ratio %.3f%s\n", what.c_str(), n, seconds.first * 1e6,
+                seconds.second * 1e6, ratio, inRatio ? "" : "   (not in the ratio)");
 }
 
 double largestDifference(const std::vector<double>& a, const std::vector<double>& b) {
@@ -448,10 +462,100 @@ void benchmarkSize(int n) {
                                         [&] { theirs.lagrangianHessian(point()); }));
 }
 
+// ---- beside the sparse model ----
+
+// An instance with one objective tree and no constraints.
+std::unique_ptr<KsInstance> objectiveOnly(int n, KsnLNode* tree) {
+    std::unique_ptr<KsInstance> instance = withOneObjective(n);
+    setTrees(*instance, {{-1, tree}});
+    return instance;
+}
+
+// A dense Hessian: exp(0.001 (x_0 + ... + x_{n-1})), every column a sweep of
+// its own, against ADOL-C's dense Hessian driver.
+void benchmarkDenseHessian(int n) {
+    std::vector<KsnLNode*> terms;
+    for (int j = 0; j < n; ++j) {
+        auto* v = static_cast<KsnLNodeVariable*>(variable(j));
+        v->coef = 0.001;
+        terms.push_back(v);
+    }
+    std::unique_ptr<KsInstance> instance;
+    std::vector<std::vector<double>> points = pointsFor(n);
+    const double oursSetup = secondsOf([&] {
+        instance = objectiveOnly(n, node<KsnLNodeExp>({node<KsnLNodeSum>(terms)}));
+        instance->prepareDerivatives();
+        instance->getJacobianSparsityPattern();
+        instance->getLagrangianHessianSparsityPattern();
+    });
+    const short tag = 4;
+    const double referenceSetup = secondsOf([&] {
+        tape(tag, points[0], [](std::vector<adouble>& x) {
+            adouble sum = 0.0;
+            for (adouble& v : x) sum += 0.001 * v;
+            return std::vector<adouble>{exp(sum)};
+        });
+    });
+    double** H = myalloc2(static_cast<std::size_t>(n), static_cast<std::size_t>(n));
+    double sigma = 1.0;
+    double noConstraints = 0.0;
+    const SparseHessianMatrix* h =
+        instance->calculateLagrangianHessian(points[1].data(), &sigma, &noConstraints, true, 2);
+    hessian(tag, n, points[1].data(), H);
+    std::vector<double> ours(h->hessValues, h->hessValues + h->hessDimension);
+    std::vector<double> theirs;
+    for (int i = 0; i < n; ++i) {
+        for (int j = i; j < n; ++j) theirs.push_back(H[j][i]);
+    }
+    check("dense Lagrangian Hessian", n, largestDifference(ours, theirs));
+    std::printf("setup, dense Hessian                 N=%-6d ours %10.1f ms   adolc %10.1f ms   (not in the ratio)\n",
+                n, oursSetup * 1e3, referenceSetup * 1e3);
+    std::size_t next = 0;
+    auto point = [&]() -> double* { return points[next++ % points.size()].data(); };
+    report("Lagrangian Hessian, dense", n,
+           timePerCall([&] { instance->calculateLagrangianHessian(point(), &sigma, &noConstraints, true, 2); },
+                       [&] { hessian(tag, n, point(), H); }),
+           false);
+    myfree2(H);
+}
+
+// The setup of a long chain x_0 x_1 + x_1 x_2 + ...: patterns and the first
+// Hessian, against ADOL-C's recording and Hessian pattern.
+void benchmarkChainSetup(int n) {
+    std::vector<KsnLNode*> terms;
+    for (int i = 0; i + 1 < n; ++i) terms.push_back(node<KsnLNodeTimes>({variable(i), variable(i + 1)}));
+    std::vector<double> x(static_cast<std::size_t>(n), 0.5);
+    double sigma = 1.0;
+    double noConstraints = 0.0;
+    std::unique_ptr<KsInstance> instance = objectiveOnly(n, node<KsnLNodeSum>(terms));
+    const double ours = secondsOf([&] {
+        instance->prepareDerivatives();
+        instance->getJacobianSparsityPattern();
+        instance->getLagrangianHessianSparsityPattern();
+        instance->calculateLagrangianHessian(x.data(), &sigma, &noConstraints, true, 2);
+    });
+    std::vector<unsigned int*> rows(static_cast<std::size_t>(n), nullptr);
+    const short tag = 5;
+    const double reference = secondsOf([&] {
+        tape(tag, x, [](std::vector<adouble>& v) {
+            adouble sum = 0.0;
+            for (std::size_t i = 0; i + 1 < v.size(); ++i) sum += v[i] * v[i + 1];
+            return std::vector<adouble>{sum};
+        });
+        hess_pat(tag, n, x.data(), rows.data(), 0);
+    });
+    for (unsigned int* row : rows) std::free(row);
+    std::printf("setup, chain of products             N=%-6d ours %10.1f ms   adolc %10.1f ms   (not in the ratio; "
+                "ours includes the first Hessian, %d entries)\n",
+                n, ours * 1e3, reference * 1e3, instance->m_lagrangianHessianPattern->hessDimension);
+}
+
 }  // namespace
 
 int main() {
     for (int n : {1250, 2500, 5000, 10000}) benchmarkSize(n);
+    benchmarkDenseHessian(1000);
+    benchmarkChainSetup(100000);
     if (!g_allAgree) std::printf("results differ from ADOL-C: the ratio below is not meaningful\n");
     std::printf("RATIO derivatives %.3f\n", g_worstRatio);
     return 0;

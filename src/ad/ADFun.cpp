@@ -4,7 +4,9 @@
 #include "ErrorClass.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -67,9 +69,9 @@ void orInto(std::uint64_t* dst, const std::uint64_t* src, std::size_t words) {
 // value of its first operand, b the slot of its second, z its result.
 template <class F>
 void forEachOperationAt(const std::vector<Op>& ops, const std::vector<std::int32_t>& args, const double* value,
-                        std::size_t n, F f) {
+                        std::size_t n, std::size_t begin, std::size_t end, F f) {
     const std::int32_t* arg = args.data();
-    for (std::size_t k = 0; k < ops.size(); ++k) f(k, ops[k], value[arg[2 * k]], arg[2 * k + 1], value[n + k]);
+    for (std::size_t k = begin; k < end; ++k) f(k, ops[k], value[arg[2 * k]], arg[2 * k + 1], value[n + k]);
 }
 
 // How an operation passes second-order sparsity back to its operands. Each
@@ -201,52 +203,208 @@ ADFun::ADFun(const std::vector<ADDouble>& x, const std::vector<ADDouble>& y) {
     for (std::int32_t& v : m_rangeIndex) {
         if (v >= 0) v = r.newIndex[v];
     }
+    std::fill(std::begin(m_segmentEnd), std::end(m_segmentEnd), count);
+    m_rangeSplit = m_rangeIndex.size();
     recycleRecording(std::move(recording));
 }
 
 void ADFun::Dependent(const std::vector<ADDouble>& x, const std::vector<ADDouble>& y) { *this = ADFun(x, y); }
 
-std::vector<double> ADFun::rangeOf(const std::vector<double>& perVariable, bool withParameters) const {
-    std::vector<double> out(m_rangeIndex.size());
-    for (std::size_t i = 0; i < out.size(); ++i) {
+// ---- range parts ----
+
+unsigned ADFun::segmentsOf(RangePart part) {
+    switch (part) {
+    case RangePart::First: return 1u | 2u;
+    case RangePart::Second: return 1u | 4u;
+    case RangePart::All: break;
+    }
+    // Operations no component needs are never swept.
+    return 1u | 2u | 4u;
+}
+
+void ADFun::componentsOf(RangePart part, std::size_t* first, std::size_t* last) const {
+    *first = part == RangePart::Second ? m_rangeSplit : 0;
+    *last = part == RangePart::First ? m_rangeSplit : Range();
+}
+
+void ADFun::resetSweepState() {
+    m_valuesAt = 0;
+    m_tangentsAt = 0;
+    m_firstPartialsAt = 0;
+    m_secondPartialsAt = 0;
+}
+
+void ADFun::SplitRange(std::size_t first) {
+    if (first > Range()) throw ErrorClass("ADFun::SplitRange: the split lies beyond the range");
+    const std::size_t n = m_domain;
+    const std::size_t count = m_ops.size();
+    // Bit 0: the first part needs the slot, bit 1: the second part does.
+    std::vector<std::uint8_t> need(slotCount(), 0);
+    for (std::size_t i = 0; i < Range(); ++i) {
+        if (m_rangeIndex[i] >= 0) need[static_cast<std::size_t>(m_rangeIndex[i])] |= i < first ? 1 : 2;
+    }
+    for (std::size_t k = count; k-- > 0;) {
+        const std::uint8_t bits = need[n + k];
+        need[static_cast<std::size_t>(m_args[2 * k])] |= bits;
+        need[static_cast<std::size_t>(m_args[2 * k + 1])] |= bits;
+    }
+    // Needed by both, the first only, the second only, neither.
+    auto segmentOf = [&](std::size_t k) -> unsigned {
+        static constexpr unsigned kSegmentOfBits[4] = {3, 1, 2, 0};
+        return kSegmentOfBits[need[n + k]];
+    };
+    std::size_t next[kSegments] = {0, 0, 0, 0};
+    for (std::size_t k = 0; k < count; ++k) ++next[segmentOf(k)];
+    std::size_t end = 0;
+    for (unsigned g = 0; g < kSegments; ++g) {
+        const std::size_t size = next[g];
+        next[g] = end;
+        end += size;
+        m_segmentEnd[g] = end;
+    }
+    // A stable partition: each segment keeps the recorded order, which puts
+    // every operand before its use, and segments only use earlier segments.
+    std::vector<std::int32_t> newSlot(count);
+    for (std::size_t k = 0; k < count; ++k) newSlot[k] = static_cast<std::int32_t>(n + next[segmentOf(k)]++);
+    auto moved = [&](std::int32_t slot) {
+        const bool isOperation = slot >= static_cast<std::int32_t>(n) && slot < m_sink;
+        return isOperation ? newSlot[static_cast<std::size_t>(slot) - n] : slot;
+    };
+    std::vector<Op> ops(count);
+    std::vector<std::int32_t> args(2 * count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t p = static_cast<std::size_t>(newSlot[k]) - n;
+        ops[p] = m_ops[k];
+        args[2 * p] = moved(m_args[2 * k]);
+        args[2 * p + 1] = moved(m_args[2 * k + 1]);
+    }
+    m_ops.swap(ops);
+    m_args.swap(args);
+    for (std::int32_t& v : m_rangeIndex) {
+        if (v >= 0) v = moved(v);
+    }
+    m_rangeSplit = first;
+    resetSweepState();
+    m_haveJacobianSparsity = false;
+}
+
+std::vector<double> ADFun::rangeOf(const std::vector<double>& perVariable, bool withParameters,
+                                   RangePart part) const {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    componentsOf(part, &first, &last);
+    std::vector<double> out(last - first);
+    for (std::size_t i = first; i < last; ++i) {
         const std::int32_t v = m_rangeIndex[i];
-        out[i] = v >= 0 ? perVariable[v] : (withParameters ? m_rangeValue[i] : 0.0);
+        out[i - first] = v >= 0 ? perVariable[v] : (withParameters ? m_rangeValue[i] : 0.0);
     }
     return out;
 }
 
-std::vector<double> ADFun::Forward(std::size_t p, const std::vector<double>& x) {
+// ---- sweeps ----
+
+std::vector<double> ADFun::Forward(std::size_t p, const std::vector<double>& x, RangePart part) {
     if (p > 1) throw ErrorClass("ADFun::Forward: orders above 1 are not supported");
     if (x.size() != m_domain) throw ErrorClass("ADFun::Forward: the vector must have Domain() entries");
+    const unsigned segments = segmentsOf(part);
     if (p == 0) {
-        forwardZero(x);
-        return rangeOf(m_value, true);
+        if (m_value.empty()) {
+            m_value.assign(slotCount(), 0.0);
+            std::copy(m_params.begin(), m_params.end(), m_value.begin() + m_sink + 1);
+        }
+        // Bit for bit: -0 and 0 may give different values.
+        const bool samePoint =
+            m_valuesAt != 0 && (m_domain == 0 || std::memcmp(m_value.data(), x.data(), m_domain * sizeof(double)) == 0);
+        if (!samePoint) {
+            resetSweepState();
+            std::copy(x.begin(), x.end(), m_value.begin());
+        }
+        for (unsigned g = 0; g < kSegments; ++g) {
+            if (segments & (1u << g)) forwardZero(segmentBegin(g), segmentEnd(g));
+        }
+        m_valuesAt |= segments;
+        m_tangentsAt &= ~segments;
+        m_firstPartialsAt &= ~segments;
+        m_secondPartialsAt &= ~segments;
+        return rangeOf(m_value, true, part);
     }
-    if (!m_haveValues) throw ErrorClass("ADFun::Forward(1) needs a Forward(0) at the current point first");
-    forwardOne(x);
-    return rangeOf(m_tangent, false);
+    if ((m_valuesAt & segments) != segments) {
+        throw ErrorClass("ADFun::Forward(1) needs a Forward(0) at the current point first");
+    }
+    for (unsigned g = 0; g < kSegments; ++g) {
+        if (segments & ~m_firstPartialsAt & (1u << g)) computeFirstPartials(segmentBegin(g), segmentEnd(g));
+    }
+    m_firstPartialsAt |= segments;
+    if (m_tangent.empty()) m_tangent.assign(slotCount(), 0.0);  // spare and parameter slots stay 0
+    std::copy(x.begin(), x.end(), m_tangent.begin());
+    for (unsigned g = 0; g < kSegments; ++g) {
+        if (segments & (1u << g)) forwardOne(segmentBegin(g), segmentEnd(g));
+    }
+    // The other segments' tangents belong to another direction.
+    m_tangentsAt = segments;
+    return rangeOf(m_tangent, false, part);
 }
 
-std::vector<double> ADFun::Reverse(std::size_t p, const std::vector<double>& w) {
+std::vector<double> ADFun::Reverse(std::size_t p, const std::vector<double>& w, RangePart part) {
     if (p < 1 || p > 2) throw ErrorClass("ADFun::Reverse: the order must be 1 or 2");
-    if (w.size() != Range()) throw ErrorClass("ADFun::Reverse: the weights must have Range() entries");
-    if (!m_haveValues) throw ErrorClass("ADFun::Reverse needs a Forward(0) at the current point first");
-    if (p == 1) return reverseOne(w);
-    if (!m_haveTangents) throw ErrorClass("ADFun::Reverse(2) needs a Forward(1) at the current point first");
-    return reverseTwo(w);
+    std::size_t first = 0;
+    std::size_t last = 0;
+    componentsOf(part, &first, &last);
+    if (w.size() != last - first) {
+        throw ErrorClass(part == RangePart::All ? "ADFun::Reverse: the weights must have Range() entries"
+                                                : "ADFun::Reverse: the weights must have one entry per component of the part");
+    }
+    const unsigned segments = segmentsOf(part);
+    if ((m_valuesAt & segments) != segments) {
+        throw ErrorClass("ADFun::Reverse needs a Forward(0) at the current point first");
+    }
+    if (p == 2 && (m_tangentsAt & segments) != segments) {
+        throw ErrorClass("ADFun::Reverse(2) needs a Forward(1) at the current point first");
+    }
+    for (unsigned g = 0; g < kSegments; ++g) {
+        if (!(segments & (1u << g))) continue;
+        if (!(m_firstPartialsAt & (1u << g))) computeFirstPartials(segmentBegin(g), segmentEnd(g));
+        if (p == 2 && !(m_secondPartialsAt & (1u << g))) computeSecondPartials(segmentBegin(g), segmentEnd(g));
+    }
+    m_firstPartialsAt |= segments;
+    if (p == 2) m_secondPartialsAt |= segments;
+
+    if (m_adjoint.size() != slotCount()) m_adjoint.assign(slotCount(), 0.0);
+    if (p == 2 && m_adjointTangent.size() != slotCount()) m_adjointTangent.assign(slotCount(), 0.0);
+    double* bar = m_adjoint.data();
+    for (std::size_t i = first; i < last; ++i) {
+        if (m_rangeIndex[i] >= 0) bar[m_rangeIndex[i]] += w[i - first];
+    }
+    // Later segments use earlier ones, so the reverse sweep takes them last first.
+    for (unsigned g = kSegments; g-- > 0;) {
+        if (!(segments & (1u << g))) continue;
+        if (p == 1) {
+            reverseOne(segmentBegin(g), segmentEnd(g));
+        } else {
+            reverseTwo(segmentBegin(g), segmentEnd(g));
+        }
+    }
+    const std::size_t n = m_domain;
+    std::vector<double> out;
+    if (p == 1) {
+        out.assign(m_adjoint.begin(), m_adjoint.begin() + static_cast<std::ptrdiff_t>(n));
+    } else {
+        out.resize(2 * n);
+        for (std::size_t j = 0; j < n; ++j) {
+            out[2 * j] = bar[j];
+            out[2 * j + 1] = m_adjointTangent[j];
+        }
+        clearAdjointEnds(m_adjointTangent);
+    }
+    clearAdjointEnds(m_adjoint);
+    return out;
 }
 
-void ADFun::forwardZero(const std::vector<double>& x) {
-    if (m_value.empty()) {
-        m_value.assign(slotCount(), 0.0);
-        std::copy(m_params.begin(), m_params.end(), m_value.begin() + m_sink + 1);
-    }
+void ADFun::forwardZero(std::size_t begin, std::size_t end) {
     double* v = m_value.data();
     const std::int32_t* arg = m_args.data();
-    std::copy(x.begin(), x.end(), v);
     const std::size_t n = m_domain;
-    const std::size_t count = m_ops.size();
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t k = begin; k < end; ++k) {
         const std::int32_t a = arg[2 * k];
         const std::int32_t b = arg[2 * k + 1];
         double& z = v[n + k];
@@ -271,19 +429,16 @@ void ADFun::forwardZero(const std::vector<double>& x) {
         case Op::Tanh: z = std::tanh(v[a]); break;
         }
     }
-    m_haveValues = true;
-    m_haveTangents = false;
-    m_haveFirstPartials = false;
-    m_haveSecondPartials = false;
 }
 
 // The local partials depend only on the point, so one table serves every
 // first-order sweep there and the derivative sweeps need no dispatch.
-void ADFun::computeFirstPartials() {
-    m_partial.resize(2 * m_ops.size());
+void ADFun::computeFirstPartials(std::size_t begin, std::size_t end) {
+    if (m_partial.size() != 2 * m_ops.size()) m_partial.resize(2 * m_ops.size());
     double* d = m_partial.data();
     const double* v = m_value.data();
-    forEachOperationAt(m_ops, m_args, v, m_domain, [&](std::size_t k, Op op, double x, std::int32_t b, double z) {
+    forEachOperationAt(m_ops, m_args, v, m_domain, begin, end,
+                       [&](std::size_t k, Op op, double x, std::int32_t b, double z) {
         double da = 0.0;
         double db = 0.0;
         switch (op) {
@@ -314,15 +469,18 @@ void ADFun::computeFirstPartials() {
         d[2 * k] = da;
         d[2 * k + 1] = db;
     });
-    m_haveFirstPartials = true;
 }
 
-void ADFun::computeSecondPartials() {
-    m_second.assign(3 * m_ops.size(), 0.0);
+void ADFun::computeSecondPartials(std::size_t begin, std::size_t end) {
+    if (m_second.size() != 3 * m_ops.size()) m_second.resize(3 * m_ops.size());
     double* s = m_second.data();
     const double* v = m_value.data();
-    forEachOperationAt(m_ops, m_args, v, m_domain, [&](std::size_t k, Op op, double x, std::int32_t b, double z) {
+    forEachOperationAt(m_ops, m_args, v, m_domain, begin, end,
+                       [&](std::size_t k, Op op, double x, std::int32_t b, double z) {
         double* h = s + 3 * k;  // d2/da2, d2/dadb, d2/db2
+        h[0] = 0.0;
+        h[1] = 0.0;
+        h[2] = 0.0;
         switch (op) {
         case Op::MulVV: h[1] = 1.0; break;
         case Op::DivVV: {
@@ -350,22 +508,16 @@ void ADFun::computeSecondPartials() {
         default: break;  // linear in its operands
         }
     });
-    m_haveSecondPartials = true;
 }
 
-void ADFun::forwardOne(const std::vector<double>& dx) {
-    if (!m_haveFirstPartials) computeFirstPartials();
-    if (m_tangent.empty()) m_tangent.assign(slotCount(), 0.0);  // spare and parameter slots stay 0
+void ADFun::forwardOne(std::size_t begin, std::size_t end) {
     double* t = m_tangent.data();
     const std::int32_t* arg = m_args.data();
     const double* d = m_partial.data();
-    std::copy(dx.begin(), dx.end(), t);
     const std::size_t n = m_domain;
-    const std::size_t count = m_ops.size();
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t k = begin; k < end; ++k) {
         t[n + k] = d[2 * k] * t[arg[2 * k]] + d[2 * k + 1] * t[arg[2 * k + 1]];
     }
-    m_haveTangents = true;
 }
 
 // The adjoint arrays are all 0 between reverse sweeps: a sweep clears each
@@ -376,17 +528,12 @@ void ADFun::clearAdjointEnds(std::vector<double>& adjoint) const {
     std::fill(adjoint.begin() + m_sink, adjoint.end(), 0.0);
 }
 
-std::vector<double> ADFun::reverseOne(const std::vector<double>& w) {
-    if (!m_haveFirstPartials) computeFirstPartials();
-    if (m_adjoint.size() != slotCount()) m_adjoint.assign(slotCount(), 0.0);
+void ADFun::reverseOne(std::size_t begin, std::size_t end) {
     double* bar = m_adjoint.data();
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        if (m_rangeIndex[i] >= 0) bar[m_rangeIndex[i]] += w[i];
-    }
     const std::int32_t* arg = m_args.data();
     const double* d = m_partial.data();
     const std::size_t n = m_domain;
-    for (std::size_t k = m_ops.size(); k-- > 0;) {
+    for (std::size_t k = end; k-- > begin;) {
         const double zb = bar[n + k];
         // Skipping a zero adjoint keeps 0 * inf from turning an unused branch into NaN.
         if (zb == 0.0) continue;
@@ -394,28 +541,19 @@ std::vector<double> ADFun::reverseOne(const std::vector<double>& w) {
         bar[arg[2 * k]] += zb * d[2 * k];
         bar[arg[2 * k + 1]] += zb * d[2 * k + 1];
     }
-    std::vector<double> out(m_adjoint.begin(), m_adjoint.begin() + static_cast<std::ptrdiff_t>(n));
-    clearAdjointEnds(m_adjoint);
-    return out;
 }
 
 // Forward over reverse: the adjoints and their derivatives along the last
 // Forward(1) direction, swept together.
-std::vector<double> ADFun::reverseTwo(const std::vector<double>& w) {
-    if (!m_haveSecondPartials) computeSecondPartials();
-    if (m_adjoint.size() != slotCount()) m_adjoint.assign(slotCount(), 0.0);
-    if (m_adjointTangent.size() != slotCount()) m_adjointTangent.assign(slotCount(), 0.0);
+void ADFun::reverseTwo(std::size_t begin, std::size_t end) {
     double* bar = m_adjoint.data();
     double* barDot = m_adjointTangent.data();
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        if (m_rangeIndex[i] >= 0) bar[m_rangeIndex[i]] += w[i];
-    }
     const double* t = m_tangent.data();
     const std::int32_t* arg = m_args.data();
     const double* d = m_partial.data();
     const double* s = m_second.data();
     const std::size_t n = m_domain;
-    for (std::size_t k = m_ops.size(); k-- > 0;) {
+    for (std::size_t k = end; k-- > begin;) {
         const double zb = bar[n + k];
         const double zd = barDot[n + k];
         if (zb == 0.0 && zd == 0.0) continue;
@@ -431,14 +569,6 @@ std::vector<double> ADFun::reverseTwo(const std::vector<double>& w) {
         barDot[a] += zd * d[2 * k] + zb * (h[0] * ta + h[1] * tb);
         barDot[b] += zd * d[2 * k + 1] + zb * (h[1] * ta + h[2] * tb);
     }
-    std::vector<double> out(2 * n);
-    for (std::size_t j = 0; j < n; ++j) {
-        out[2 * j] = bar[j];
-        out[2 * j + 1] = barDot[j];
-    }
-    clearAdjointEnds(m_adjoint);
-    clearAdjointEnds(m_adjointTangent);
-    return out;
 }
 
 std::vector<bool> ADFun::ForSparseJac(std::size_t q, const std::vector<bool>& r) {
@@ -523,6 +653,129 @@ std::vector<bool> ADFun::RevSparseHes(std::size_t q, const std::vector<bool>& s)
         forEachBit(set, words, [&](std::size_t k) { out[k * m_domain + j] = true; });
     }
     return out;
+}
+
+// Index sets in place of bit rows. Forward: the Jacobian set of each slot
+// whose set a nonlinear operation reads, and only those, so that a long sum
+// that feeds nothing nonlinear builds no sets. Reverse: each slot's Hessian
+// set, kept as an unsorted bag that is sorted once, when its operation is
+// reached (an independent's at the end), so that a variable used by many
+// products collects its entries in time linear in them. Sets that an
+// operation passes on unchanged are shared, not copied.
+SparsityRows ADFun::HessianSparsityRows(const std::vector<bool>& s) const {
+    if (s.size() != Range()) throw ErrorClass("ADFun::HessianSparsityRows: the selection must have Range() entries");
+    const std::size_t n = m_domain;
+    const std::size_t count = m_ops.size();
+    const std::size_t size = slotCount();
+    const std::int32_t* arg = m_args.data();
+
+    std::vector<char> reaches(size, 0);
+    for (std::size_t i = 0; i < Range(); ++i) {
+        if (s[i] && m_rangeIndex[i] >= 0) reaches[static_cast<std::size_t>(m_rangeIndex[i])] = 1;
+    }
+    std::vector<char> needsSet(size, 0);
+    for (std::size_t k = count; k-- > 0;) {
+        if (!reaches[n + k]) continue;
+        const std::size_t a = static_cast<std::size_t>(arg[2 * k]);
+        const std::size_t b = static_cast<std::size_t>(arg[2 * k + 1]);
+        const HessianRule rule = hessianRule(m_ops[k]);
+        reaches[a] = 1;
+        if (rule.binary) reaches[b] = 1;
+        if (rule.firstTakesFirst || rule.secondTakesFirst) needsSet[a] = 1;
+        if (rule.firstTakesSecond || rule.secondTakesSecond) needsSet[b] = 1;
+    }
+    // A needed set is made from its operands' sets.
+    for (std::size_t k = count; k-- > 0;) {
+        if (!needsSet[n + k]) continue;
+        needsSet[static_cast<std::size_t>(arg[2 * k])] = 1;
+        if (secondOperand(m_ops[k]) == Operand::Variable) needsSet[static_cast<std::size_t>(arg[2 * k + 1])] = 1;
+    }
+
+    // Jacobian sets as spans of one arena; an independent's set is itself.
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t length = 0;
+    };
+    std::vector<std::int32_t> arena;
+    std::vector<Span> jacobian(size);
+    for (std::size_t j = 0; j < n; ++j) {
+        jacobian[j] = {arena.size(), 1};
+        arena.push_back(static_cast<std::int32_t>(j));
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t z = n + k;
+        if (!needsSet[z]) continue;
+        const Span a = jacobian[static_cast<std::size_t>(arg[2 * k])];
+        const Span b = secondOperand(m_ops[k]) == Operand::Variable ? jacobian[static_cast<std::size_t>(arg[2 * k + 1])]
+                                                                     : Span{};
+        if (b.length == 0 || (a.begin == b.begin && a.length == b.length)) {
+            jacobian[z] = a;
+            continue;
+        }
+        if (a.length == 0) {
+            jacobian[z] = b;
+            continue;
+        }
+        // Growing by doubling, so that the pointers below stay valid while the union is appended.
+        const std::size_t needed = arena.size() + a.length + b.length;
+        if (arena.capacity() < needed) arena.reserve(std::max(needed, 2 * arena.capacity()));
+        const std::int32_t* pa = arena.data() + a.begin;
+        const std::int32_t* pb = arena.data() + b.begin;
+        const std::size_t start = arena.size();
+        std::set_union(pa, pa + a.length, pb, pb + b.length, std::back_inserter(arena));
+        jacobian[z] = {start, arena.size() - start};
+    }
+    auto appendJacobian = [&](std::vector<std::int32_t>& bag, std::size_t slot) {
+        const Span span = jacobian[slot];
+        bag.insert(bag.end(), arena.begin() + static_cast<std::ptrdiff_t>(span.begin),
+                   arena.begin() + static_cast<std::ptrdiff_t>(span.begin + span.length));
+    };
+    auto normalise = [](std::vector<std::int32_t>& bag) {
+        std::sort(bag.begin(), bag.end());
+        bag.erase(std::unique(bag.begin(), bag.end()), bag.end());
+    };
+
+    std::vector<std::vector<std::int32_t>> hessian(size);
+    for (std::size_t k = count; k-- > 0;) {
+        const std::size_t z = n + k;
+        if (!reaches[z]) continue;
+        std::vector<std::int32_t> own;
+        own.swap(hessian[z]);
+        normalise(own);
+        const std::size_t a = static_cast<std::size_t>(arg[2 * k]);
+        const std::size_t b = static_cast<std::size_t>(arg[2 * k + 1]);
+        const HessianRule rule = hessianRule(m_ops[k]);
+        if (rule.binary) {
+            std::vector<std::int32_t>& hb = hessian[b];
+            hb.insert(hb.end(), own.begin(), own.end());
+            if (rule.secondTakesFirst) appendJacobian(hb, a);
+            if (rule.secondTakesSecond) appendJacobian(hb, b);
+        }
+        std::vector<std::int32_t>& ha = hessian[a];
+        if (ha.empty()) {
+            ha.swap(own);
+        } else {
+            ha.insert(ha.end(), own.begin(), own.end());
+        }
+        if (rule.firstTakesFirst) appendJacobian(ha, a);
+        if (rule.firstTakesSecond) appendJacobian(ha, b);
+    }
+
+    // hessian[j] lists the k with k in the set of j, that is column j of the
+    // pattern; the rows are its transpose.
+    SparsityRows rows;
+    rows.starts.assign(n + 1, 0);
+    for (std::size_t j = 0; j < n; ++j) {
+        normalise(hessian[j]);
+        for (std::int32_t k : hessian[j]) ++rows.starts[static_cast<std::size_t>(k) + 1];
+    }
+    for (std::size_t i = 0; i < n; ++i) rows.starts[i + 1] += rows.starts[i];
+    rows.columns.resize(rows.starts[n]);
+    std::vector<std::size_t> next(rows.starts.begin(), rows.starts.end() - 1);
+    for (std::size_t j = 0; j < n; ++j) {
+        for (std::int32_t k : hessian[j]) rows.columns[next[static_cast<std::size_t>(k)]++] = static_cast<std::int32_t>(j);
+    }
+    return rows;
 }
 
 }  // namespace ksad

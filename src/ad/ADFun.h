@@ -9,6 +9,19 @@
 
 namespace ksad {
 
+// Which operations a sweep passes: all of them, or only those that the range
+// components of one part depend on (ADFun::SplitRange).
+enum class RangePart : std::uint8_t { All, First, Second };
+
+// A sparsity pattern by rows: row i holds the columns
+// columns[starts[i] .. starts[i+1]), in increasing order.
+struct SparsityRows {
+    std::vector<std::size_t> starts{0};
+    std::vector<std::int32_t> columns;
+
+    std::size_t rowCount() const { return starts.size() - 1; }
+};
+
 // A recorded function F: R^N -> R^M, owning its operation sequence, swept as
 // often as needed. Sweep state belongs to the object: a Forward(0) sets the
 // current point; Forward(1) and Reverse(1) need it; Reverse(2) needs the last
@@ -30,14 +43,23 @@ public:
     // Independent variables plus recorded operations.
     std::size_t size_var() const { return m_domain + m_ops.size(); }
 
+    // Makes range components [0, first) the first part and the rest the
+    // second, and keeps the operations so that a sweep of one part passes
+    // only those its components depend on (and no sweep those that no
+    // component depends on). The sweep state starts afresh.
+    void SplitRange(std::size_t first);
+
     // p = 0: x is the point, returns F(x). p = 1: x is a direction dx,
     // returns F'(x) dx at the current point. Orders above 1 are refused.
-    std::vector<double> Forward(std::size_t p, const std::vector<double>& x);
+    // For a part, only its components are computed and returned; values of
+    // the other part made at the same point (bit for bit) stay in force.
+    std::vector<double> Forward(std::size_t p, const std::vector<double>& x, RangePart part = RangePart::All);
 
     // p = 1: returns the gradient of w'F at the current point (N values).
     // p = 2: after Forward(1) along dx, returns 2N values: [2j] the gradient
-    // entry j of w'F, [2j+1] entry j of (Hessian of w'F) dx.
-    std::vector<double> Reverse(std::size_t p, const std::vector<double>& w);
+    // entry j of w'F, [2j+1] entry j of (Hessian of w'F) dx. For a part, w
+    // weighs its components only, which its own sweeps must have reached.
+    std::vector<double> Reverse(std::size_t p, const std::vector<double>& w, RangePart part = RangePart::All);
 
     // Jacobian sparsity of F times the N x q pattern r (r[j*q + k]); returns
     // the M x q pattern (entry i*q + k). Independent of the point.
@@ -49,15 +71,30 @@ public:
     // point and of any weights.
     std::vector<bool> RevSparseHes(std::size_t q, const std::vector<bool>& s);
 
+    // The pattern RevSparseHes gives with r the N x N identity, as N rows of
+    // column indexes, without ForSparseJac: the work and memory follow the
+    // sets the operations meet, not N squared.
+    SparsityRows HessianSparsityRows(const std::vector<bool>& s) const;
+
 private:
-    void forwardZero(const std::vector<double>& x);
-    void forwardOne(const std::vector<double>& dx);
-    std::vector<double> reverseOne(const std::vector<double>& w);
-    std::vector<double> reverseTwo(const std::vector<double>& w);
+    // Operations [segmentBegin(g), segmentEnd(g)) form segment g: those that
+    // both parts need, the first part only, the second part only, neither.
+    static constexpr unsigned kSegments = 4;
+    std::size_t segmentBegin(unsigned g) const { return g == 0 ? 0 : m_segmentEnd[g - 1]; }
+    std::size_t segmentEnd(unsigned g) const { return m_segmentEnd[g]; }
+    // The segments a part's sweeps pass, one bit each.
+    static unsigned segmentsOf(RangePart part);
+    void componentsOf(RangePart part, std::size_t* first, std::size_t* last) const;
+    void resetSweepState();
+
+    void forwardZero(std::size_t begin, std::size_t end);
+    void forwardOne(std::size_t begin, std::size_t end);
+    void reverseOne(std::size_t begin, std::size_t end);
+    void reverseTwo(std::size_t begin, std::size_t end);
+    void computeFirstPartials(std::size_t begin, std::size_t end);
+    void computeSecondPartials(std::size_t begin, std::size_t end);
     void clearAdjointEnds(std::vector<double>& adjoint) const;
-    void computeFirstPartials();
-    void computeSecondPartials();
-    std::vector<double> rangeOf(const std::vector<double>& perVariable, bool withParameters) const;
+    std::vector<double> rangeOf(const std::vector<double>& perVariable, bool withParameters, RangePart part) const;
 
     std::size_t slotCount() const { return static_cast<std::size_t>(m_sink) + 1 + m_params.size(); }
 
@@ -73,18 +110,21 @@ private:
     std::vector<double> m_params;
     std::vector<std::int32_t> m_rangeIndex;  // variable of each range component, -1: parameter
     std::vector<double> m_rangeValue;        // the value of a parameter component
+    // Until SplitRange every operation is in segment 0 and every component in the first part.
+    std::size_t m_segmentEnd[kSegments] = {0, 0, 0, 0};
+    std::size_t m_rangeSplit = 0;
 
-    // Sweep state at the current point.
+    // Sweep state at the current point, one bit per segment that holds it.
     std::vector<double> m_value;    // per slot
     std::vector<double> m_tangent;  // per slot, the last Forward(1)
     std::vector<double> m_partial;  // per operation: d/da, d/db
     std::vector<double> m_second;   // per operation: d2/da2, d2/dadb, d2/db2
     std::vector<double> m_adjoint;
     std::vector<double> m_adjointTangent;
-    bool m_haveValues = false;
-    bool m_haveTangents = false;
-    bool m_haveFirstPartials = false;
-    bool m_haveSecondPartials = false;
+    unsigned m_valuesAt = 0;
+    unsigned m_tangentsAt = 0;
+    unsigned m_firstPartialsAt = 0;
+    unsigned m_secondPartialsAt = 0;
 
     // Jacobian sparsity sets of the last ForSparseJac, per variable, q bits each.
     std::size_t m_sparsityColumns = 0;

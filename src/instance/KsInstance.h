@@ -272,6 +272,8 @@ public:
     double** m_mmdObjectiveGradients;
     std::vector<double> m_vdX;
     std::vector<double> m_vdZeroOrderResults;
+    // Entry i*N + j for positions i and j; kept up to N = 2048 only, the
+    // evaluation itself works from the rows below.
     std::vector<bool> m_vbHessianPattern;
     std::vector<double> m_vdFirstOrderResults;
     std::vector<double> m_vdSecondOrderWeights;
@@ -290,10 +292,13 @@ private:
     bool buildJacobianArrays(bool columnMajor);
     void ensureEvaluationReady();
     void recordIfNeeded();
+    void checkPoint(const double* x);
     void moveToPoint(const double* x);
     void leavePoint();
     void startPointIfNeeded(const double* x, bool newX);
     double treeFunctionValue(int idx, const double* x);
+    void storeTreeConstraintValues(const double* x);
+    void storeTreeObjectiveValues(const double* x);
     std::vector<double> lagrangeWeights(const double* objLambda, const double* conLambda, int numberOfObjLambda) const;
     bool multipliersDiffer(const double* objLambda, const double* conLambda, int numberOfObjLambda) const;
     void planJacobianSweeps();
@@ -303,7 +308,7 @@ private:
     void sweepHessianColumns();
     void storeObjectiveValues(const std::vector<double>& treeValues, const double* x);
     void evaluateObjectivesOnly(const double* x);
-    ksad::ADFun& constraintTapeAtPoint();
+    void sweepPartAtPoint(ksad::RangePart part);
     bool objectivesAloneSuffice() const;
 
     // m_vdX holds the point the stored results belong to (or will, as they are made).
@@ -317,6 +322,8 @@ private:
     // The Hessian groups are also Jacobian groups, so their forward sweeps
     // give the Jacobian too.
     bool m_bHessianSweepsFillJacobian = false;
+    // The Hessian pattern by rows of positions: row i holds j where entry i*N + j is set.
+    ksad::SparsityRows m_hessianPatternRows;
     // Seeds are positions; reads Hessian entry <- position (of the second-order result).
     KsSweepGroups m_hessianSweeps;
     // Same groups; reads Jacobian slot <- row component (of the forward result).
@@ -329,19 +336,18 @@ private:
     // The tree and the row of each range component.
     std::vector<KsExpressionTree*> m_vComponentTrees;
     std::vector<int> m_viComponentRows;
-    // The objective rows and the constraint rows each alone, recorded beside
-    // the whole tape when it holds both, so that values, gradients and the
-    // Jacobian sweep only the operations of their own rows. The objective
-    // tape's components are the whole tape's first ones, the constraint
-    // tape's the rest. The whole tape serves the Hessian.
-    std::unique_ptr<ksad::ADFun> m_objectiveTape;
-    std::unique_ptr<ksad::ADFun> m_constraintTape;
-    bool m_bObjectiveTapeAtPoint = false;
-    bool m_bConstraintTapeAtPoint = false;
+    // The recording's first part holds the objective rows, its second the
+    // constraint rows (range components from m_iConstraintComponentOffset on);
+    // each part's flag says its values are swept at the current point.
+    bool m_bObjectivePartAtPoint = false;
+    bool m_bConstraintPartAtPoint = false;
     int m_iConstraintComponentOffset = 0;
+    // Weights of one part's reverse sweeps, 0 between uses.
+    std::vector<double> m_vdObjectiveRangeVector;
     std::vector<double> m_vdConstraintRangeVector;
-    // The objective values stored belong to the current point.
+    // The objective (constraint) values stored belong to the current point.
     bool m_bObjectiveValuesCurrent = false;
+    bool m_bConstraintValuesCurrent = false;
 };
 
 #endif

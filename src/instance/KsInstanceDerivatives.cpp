@@ -4,16 +4,39 @@
 #include "KsTreeEdits.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 
 namespace {
 
-// Columns per pass of the Hessian sparsity sweeps: the work is the same as
-// one pass over all columns, the memory a fixed number of words per tape value.
-constexpr std::size_t kSparsityBlock = 256;
+// Up to this many nonlinear variables the Hessian pattern is also kept as
+// N x N booleans; beyond, only as rows, whose size follows the entries.
+constexpr std::size_t kDenseHessianPatternLimit = 2048;
 
 std::size_t sizeOf(int count) { return count > 0 ? static_cast<std::size_t>(count) : 0u; }
+
+// A colouring may cost what this many sweeps of the whole tape, one per
+// item, would: dense rows make the colouring cubic in their length, where
+// one column per group is about as good.
+constexpr double kColouringSweeps = 64.0;
+
+double colouringWorkLimit(const ksad::ADFun* f, int items) {
+    return kColouringSweeps * static_cast<double>(items) * static_cast<double>(f != nullptr ? f->size_var() : 0u);
+}
+
+// Calls f(i, j) for the entries j >= i of the pattern, row by row: the
+// order of the Hessian record's entries.
+template <class F>
+void forEachUpperEntry(const ksad::SparsityRows& rows, F f) {
+    for (std::size_t i = 0; i < rows.rowCount(); ++i) {
+        for (std::size_t k = rows.starts[i]; k < rows.starts[i + 1]; ++k) {
+            const std::size_t j = static_cast<std::size_t>(rows.columns[k]);
+            if (j >= i) f(i, j);
+        }
+    }
+}
 
 }  // namespace
 
@@ -31,42 +54,32 @@ bool KsInstance::recordADFunction(const std::vector<double>& vdX) {
         throw ErrorClass("recordADFunction(): the point must have " + std::to_string(n) +
                          " values, one per nonlinear variable");
     }
-    // Objective rows come first in row order, so the objective tape is the
-    // whole tape's first components.
-    const std::size_t objectiveRows = static_cast<std::size_t>(std::count_if(
-        m_viComponentRows.begin(), m_viComponentRows.end(), [](int row) { return row < 0; }));
-    const bool separateObjectives = objectiveRows > 0 && objectiveRows < m_vComponentTrees.size();
-    // Components [first, last) of the whole tape, recorded alone.
-    auto recordRows = [&](std::size_t first, std::size_t last) {
+    std::unique_ptr<ksad::ADFun> function;
+    try {
         std::vector<ksad::ADDouble> independents(vdX.begin(), vdX.end());
         ksad::Independent(independents);
         std::vector<ksad::ADDouble> rows;
-        rows.reserve(last - first);
-        for (std::size_t c = first; c < last; ++c) {
-            rows.push_back(m_vComponentTrees[c]->m_rootNode->buildADTape(m_mapNonlinearVariablePositions, independents));
+        rows.reserve(m_vComponentTrees.size());
+        for (KsExpressionTree* tree : m_vComponentTrees) {
+            rows.push_back(tree->m_rootNode->buildADTape(m_mapNonlinearVariablePositions, independents));
         }
-        return std::make_unique<ksad::ADFun>(independents, rows);
-    };
-    std::unique_ptr<ksad::ADFun> whole;
-    std::unique_ptr<ksad::ADFun> objectives;
-    std::unique_ptr<ksad::ADFun> constraints;
-    try {
-        whole = recordRows(0, m_vComponentTrees.size());
-        if (separateObjectives) {
-            objectives = recordRows(0, objectiveRows);
-            constraints = recordRows(objectiveRows, m_vComponentTrees.size());
-        }
+        function = std::make_unique<ksad::ADFun>(independents, rows);
     } catch (...) {
         ksad::AbortRecording();
         throw;
     }
-    m_objectiveTape = std::move(objectives);
-    m_constraintTape = std::move(constraints);
-    m_bObjectiveTapeAtPoint = false;
-    m_bConstraintTapeAtPoint = false;
-    m_iConstraintComponentOffset = separateObjectives ? static_cast<int>(objectiveRows) : 0;
-    m_vdConstraintRangeVector.assign(m_constraintTape != nullptr ? m_constraintTape->Range() : 0u, 0.0);
-    m_adFunction = whole.release();
+    // Objective rows come first in row order. As two parts, objectives and
+    // constraints, values, gradients and the Jacobian sweep only the
+    // operations of their own rows; the Hessian sweeps them all.
+    const std::size_t objectiveRows = static_cast<std::size_t>(std::count_if(
+        m_viComponentRows.begin(), m_viComponentRows.end(), [](int row) { return row < 0; }));
+    function->SplitRange(objectiveRows);
+    m_iConstraintComponentOffset = static_cast<int>(objectiveRows);
+    m_vdObjectiveRangeVector.assign(objectiveRows, 0.0);
+    m_vdConstraintRangeVector.assign(m_vComponentTrees.size() - objectiveRows, 0.0);
+    m_bObjectivePartAtPoint = false;
+    m_bConstraintPartAtPoint = false;
+    m_adFunction = function.release();
     m_iHighestForwardOrder = -1;
     m_bADFunctionRecorded = true;
     return true;
@@ -78,6 +91,13 @@ std::vector<double> KsInstance::forwardAD(int p, const std::vector<double>& vdX)
         throw ErrorClass("trying to calculate a p order forward when p-1 Taylor coefficient not available");
     }
     std::vector<double> result = m_adFunction->Forward(static_cast<std::size_t>(p), vdX);
+    if (p == 0) {
+        // Both parts are at the instance's point only when this was it.
+        const bool atPoint = vdX == m_vdX;
+        m_bObjectivePartAtPoint = atPoint;
+        m_bConstraintPartAtPoint = atPoint;
+        if (atPoint) m_vdZeroOrderResults = result;
+    }
     m_iHighestForwardOrder = p;
     m_iHighestOrderEvaluated = p;
     return result;
@@ -204,25 +224,19 @@ int KsInstance::getLagrangianHessianSparsityCount() {
     prepareDerivatives();
     const std::size_t n = sizeOf(m_iNumberOfNonlinearVariables);
     m_vbHessianPattern.clear();
+    m_hessianPatternRows = ksad::SparsityRows();
     if (n == 0) return 0;
     if (!m_bADFunctionRecorded) recordADFunction(std::vector<double>(n, 1.0));
-    m_vbHessianPattern.assign(n * n, false);
-    const std::vector<bool> everyRow(m_adFunction->Range(), true);
-    for (std::size_t first = 0; first < n; first += kSparsityBlock) {
-        const std::size_t q = std::min(kSparsityBlock, n - first);
-        std::vector<bool> unitColumns(n * q, false);
-        for (std::size_t k = 0; k < q; ++k) unitColumns[(first + k) * q + k] = true;
-        m_adFunction->ForSparseJac(q, unitColumns);
-        const std::vector<bool> rows = m_adFunction->RevSparseHes(q, everyRow);
-        for (std::size_t k = 0; k < q; ++k) {
-            for (std::size_t j = 0; j < n; ++j) {
-                if (rows[k * n + j]) m_vbHessianPattern[(first + k) * n + j] = true;
-            }
-        }
-    }
+    m_hessianPatternRows = m_adFunction->HessianSparsityRows(std::vector<bool>(m_adFunction->Range(), true));
+    const ksad::SparsityRows& rows = m_hessianPatternRows;
+    if (n <= kDenseHessianPatternLimit) m_vbHessianPattern.assign(n * n, false);
     int count = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i; j < n; ++j) count += m_vbHessianPattern[i * n + j] ? 1 : 0;
+        for (std::size_t k = rows.starts[i]; k < rows.starts[i + 1]; ++k) {
+            const std::size_t j = static_cast<std::size_t>(rows.columns[k]);
+            if (!m_vbHessianPattern.empty()) m_vbHessianPattern[i * n + j] = true;
+            count += j >= i ? 1 : 0;
+        }
     }
     return count;
 }
@@ -242,14 +256,11 @@ SparseHessianMatrix* KsInstance::getLagrangianHessianSparsityPattern() {
     pattern->hessColIdx = new int[sizeOf(count)];
     pattern->hessValues = new double[sizeOf(count)]();
     int entry = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i; j < n; ++j) {
-            if (!m_vbHessianPattern[i * n + j]) continue;
-            pattern->hessRowIdx[entry] = m_miNonlinearVariableIndexes[i];
-            pattern->hessColIdx[entry] = m_miNonlinearVariableIndexes[j];
-            ++entry;
-        }
-    }
+    forEachUpperEntry(m_hessianPatternRows, [&](std::size_t i, std::size_t j) {
+        pattern->hessRowIdx[entry] = m_miNonlinearVariableIndexes[i];
+        pattern->hessColIdx[entry] = m_miNonlinearVariableIndexes[j];
+        ++entry;
+    });
     m_lagrangianHessianPattern = pattern.release();
     m_bLagrangianHessianPatternBuilt = true;
     return m_lagrangianHessianPattern;
@@ -319,7 +330,7 @@ void KsInstance::planJacobianSweeps() {
     // Forward: columns that share no row sweep together.
     const KsConflictSets rows = positionsPerRow(t);
     std::vector<int> columnColour;
-    const int columnGroups = colourItems(n, rows, columnColour);
+    const int columnGroups = colourItems(n, rows, columnColour, colouringWorkLimit(m_adFunction, n));
 
     // Reverse: rows that share no column sweep together.
     std::vector<std::vector<int>> rowsOfPosition(static_cast<std::size_t>(n));
@@ -331,7 +342,8 @@ void KsInstance::planJacobianSweeps() {
     KsConflictSets columns;
     for (const std::vector<int>& set : rowsOfPosition) columns.addSet(set);
     std::vector<int> rowColour;
-    const int rowGroups = colourItems(t.rowCount(), columns, rowColour);
+    const int rowGroups =
+        colourItems(t.rowCount(), columns, rowColour, colouringWorkLimit(m_adFunction, t.rowCount()));
 
     // The fewer sweeps; with no two columns or rows sharing a sweep this is
     // forward exactly when there are fewer nonlinear variables than rows.
@@ -371,18 +383,32 @@ void KsInstance::planHessianSweeps() {
     getLagrangianHessianSparsityPattern();
     const std::size_t n = sizeOf(m_iNumberOfNonlinearVariables);
 
-    // Row q of the symmetric pattern; two columns in one row never share a group.
+    // Row q of the symmetric pattern, the pattern's row q and column q
+    // together; two columns in one row never share a group.
+    const ksad::SparsityRows& pattern = m_hessianPatternRows;
+    std::vector<std::size_t> columnStarts(n + 1, 0);
+    for (std::int32_t j : pattern.columns) ++columnStarts[static_cast<std::size_t>(j) + 1];
+    for (std::size_t j = 0; j < n; ++j) columnStarts[j + 1] += columnStarts[j];
+    std::vector<int> columnRows(pattern.columns.size());
+    std::vector<std::size_t> nextInColumn(columnStarts.begin(), columnStarts.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = pattern.starts[i]; k < pattern.starts[i + 1]; ++k) {
+            columnRows[nextInColumn[static_cast<std::size_t>(pattern.columns[k])]++] = static_cast<int>(i);
+        }
+    }
     KsConflictSets hessianRows;
     std::vector<int> row;
     for (std::size_t q = 0; q < n; ++q) {
         row.clear();
-        for (std::size_t p = 0; p < n; ++p) {
-            if (m_vbHessianPattern[q * n + p] || m_vbHessianPattern[p * n + q]) row.push_back(static_cast<int>(p));
-        }
+        std::set_union(pattern.columns.begin() + static_cast<std::ptrdiff_t>(pattern.starts[q]),
+                       pattern.columns.begin() + static_cast<std::ptrdiff_t>(pattern.starts[q + 1]),
+                       columnRows.begin() + static_cast<std::ptrdiff_t>(columnStarts[q]),
+                       columnRows.begin() + static_cast<std::ptrdiff_t>(columnStarts[q + 1]), std::back_inserter(row));
         hessianRows.addSet(row);
     }
     std::vector<int> hessianColour;
-    const int hessianGroups = colourItems(static_cast<int>(n), hessianRows, hessianColour);
+    const double workLimit = colouringWorkLimit(m_adFunction, static_cast<int>(n));
+    const int hessianGroups = colourItems(static_cast<int>(n), hessianRows, hessianColour, workLimit);
 
     // Groups that are also Jacobian groups give the Jacobian from the same
     // forward sweeps; worth it unless they need many more sweeps than the
@@ -397,7 +423,7 @@ void KsInstance::planHessianSweeps() {
                                          jacobianRows.items.begin() + jacobianRows.starts[r + 1]));
     }
     std::vector<int> bothColour;
-    const int bothGroups = colourItems(static_cast<int>(n), bothRows, bothColour);
+    const int bothGroups = colourItems(static_cast<int>(n), bothRows, bothColour, workLimit);
     m_bHessianSweepsFillJacobian = 3 * bothGroups <= m_jacobianSweeps.groupCount() + 3 * hessianGroups;
     const std::vector<int>& colour = m_bHessianSweepsFillJacobian ? bothColour : hessianColour;
     const int groups = m_bHessianSweepsFillJacobian ? bothGroups : hessianGroups;
@@ -406,11 +432,9 @@ void KsInstance::planHessianSweeps() {
     std::vector<KsSweepRead> reads;
     reads.reserve(sizeOf(m_lagrangianHessianPattern->hessDimension));
     int entry = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = i; j < n; ++j) {
-            if (m_vbHessianPattern[i * n + j]) reads.push_back({colour[i], entry++, static_cast<int>(j)});
-        }
-    }
+    forEachUpperEntry(pattern, [&](std::size_t i, std::size_t j) {
+        reads.push_back({colour[i], entry++, static_cast<int>(j)});
+    });
     m_hessianSweeps = groupByColour(colour, groups, reads);
     m_hessianJacobianReads = groupByColour(colour, groups,
                                            m_bHessianSweepsFillJacobian ? columnReads(t, colour)

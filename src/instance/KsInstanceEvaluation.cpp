@@ -17,8 +17,13 @@ void KsInstance::ensureEvaluationReady() {
     getJacobianSparsityPattern();
 }
 
+// Without variables there is nothing to read, so no point is needed.
+void KsInstance::checkPoint(const double* x) {
+    if (x == nullptr && getVariableNumber() > 0) throw ErrorClass("the point to evaluate at is null");
+}
+
 void KsInstance::moveToPoint(const double* x) {
-    if (x == nullptr) throw ErrorClass("the point to evaluate at is null");
+    checkPoint(x);
     leavePoint();
     m_vdX.resize(static_cast<std::size_t>(m_iNumberOfNonlinearVariables));
     for (int p = 0; p < m_iNumberOfNonlinearVariables; ++p) m_vdX[p] = x[m_miNonlinearVariableIndexes[p]];
@@ -31,9 +36,10 @@ void KsInstance::leavePoint() {
     m_bPointSet = false;
     m_iHighestOrderEvaluated = -1;
     m_iHighestForwardOrder = -1;
-    m_bObjectiveTapeAtPoint = false;
-    m_bConstraintTapeAtPoint = false;
+    m_bObjectivePartAtPoint = false;
+    m_bConstraintPartAtPoint = false;
     m_bObjectiveValuesCurrent = false;
+    m_bConstraintValuesCurrent = false;
     m_vbObjectiveGradientsCurrent.assign(m_vbObjectiveGradientsCurrent.size(), false);
 }
 
@@ -83,30 +89,37 @@ double KsInstance::calculateFunctionValue(int idx, double* x, bool newX) {
         }
         if (!newX) return m_mdObjectiveFunctionValues[-idx - 1];
     }
-    if (x == nullptr) throw ErrorClass("the point to evaluate at is null");
+    checkPoint(x);
     // One row at a new point leaves every stored result behind.
     leavePoint();
     return treeFunctionValue(idx, x);
 }
 
+void KsInstance::storeTreeConstraintValues(const double* x) {
+    const int m = getConstraintNumber();
+    for (int i = 0; i < m; ++i) m_mdConstraintFunctionValues[i] = treeFunctionValue(i, x);
+    m_bConstraintValuesCurrent = true;
+}
+
+void KsInstance::storeTreeObjectiveValues(const double* x) {
+    const int k = getObjectiveNumber();
+    for (int i = 0; i < k; ++i) treeFunctionValue(-(i + 1), x);
+    m_bObjectiveValuesCurrent = true;
+}
+
 double* KsInstance::calculateAllConstraintFunctionValues(double* x, bool newX) {
     ensureEvaluationReady();
-    const int m = getConstraintNumber();
     if (newX) moveToPoint(x);
     m_iHighestOrderEvaluated = -1;
-    if (!newX) return m_mdConstraintFunctionValues;
-    for (int i = 0; i < m; ++i) m_mdConstraintFunctionValues[i] = treeFunctionValue(i, x);
+    if (newX) storeTreeConstraintValues(x);
     return m_mdConstraintFunctionValues;
 }
 
 double* KsInstance::calculateAllObjectiveFunctionValues(double* x, bool newX) {
     ensureEvaluationReady();
-    const int k = getObjectiveNumber();
     if (newX) moveToPoint(x);
     m_iHighestOrderEvaluated = -1;
-    if (!newX) return m_mdObjectiveFunctionValues;
-    for (int i = 0; i < k; ++i) treeFunctionValue(-(i + 1), x);
-    m_bObjectiveValuesCurrent = true;
+    if (newX) storeTreeObjectiveValues(x);
     return m_mdObjectiveFunctionValues;
 }
 
@@ -193,14 +206,16 @@ bool KsInstance::evaluateAtPoint(double* x, double* objLambda, double* conLambda
                                  int numberOfObjLambda) {
     ensureEvaluationReady();
     if (highestOrder < 0 || highestOrder > 2) throw ErrorClass("Derivative should be order 0, 1, or 2");
-    const bool fresh = newX || !m_bPointSet;
     startPointIfNeeded(x, newX);
     const int e = m_iHighestOrderEvaluated;
     if (highestOrder == 0) {
         if (e < 0) {
             if (m_bUseExpressionTreeValues) {
-                calculateAllConstraintFunctionValues(x, fresh);
-                calculateAllObjectiveFunctionValues(x, fresh);
+                // A tree-form call may have made one kind of rows at this
+                // point already, after the point moved; the other is made now.
+                if (!m_bConstraintValuesCurrent) storeTreeConstraintValues(x);
+                if (!m_bObjectiveValuesCurrent) storeTreeObjectiveValues(x);
+                m_iHighestOrderEvaluated = -1;
             } else {
                 getZeroOrderResults(x, objLambda, conLambda);
             }
@@ -219,16 +234,12 @@ bool KsInstance::evaluateAtPoint(double* x, double* objLambda, double* conLambda
 bool KsInstance::getZeroOrderResults(double* x, double* /*objLambda*/, double* /*conLambda*/) {
     ensureEvaluationReady();
     startPointIfNeeded(x, false);
-    if (m_constraintTape != nullptr) {
-        // The rows' own tapes give the same values; the whole tape is swept
-        // at this point only when the Hessian needs it.
-        m_vdZeroOrderResults = m_objectiveTape->Forward(0, m_vdX);
-        m_bObjectiveTapeAtPoint = true;
-        const std::vector<double> constraintValues = m_constraintTape->Forward(0, m_vdX);
-        m_bConstraintTapeAtPoint = true;
-        m_vdZeroOrderResults.insert(m_vdZeroOrderResults.end(), constraintValues.begin(), constraintValues.end());
-    } else if (m_adFunction != nullptr) {
-        m_vdZeroOrderResults = forwardAD(0, m_vdX);
+    if (m_adFunction != nullptr) {
+        // A part already swept here, for the objective values alone, is not swept again.
+        sweepPartAtPoint(ksad::RangePart::First);
+        sweepPartAtPoint(ksad::RangePart::Second);
+        // Both parts at the point are the whole function's values there.
+        m_iHighestForwardOrder = 0;
     } else {
         // No tape: the trees hold no variable, so they are constants.
         m_vdZeroOrderResults.resize(m_vComponentTrees.size());
@@ -247,6 +258,7 @@ bool KsInstance::getZeroOrderResults(double* x, double* /*objLambda*/, double* /
         }
         m_mdConstraintFunctionValues[i] = value + entryOr0(m_mdConstraintConstants, i);
     }
+    m_bConstraintValuesCurrent = true;
     storeObjectiveValues(m_vdZeroOrderResults, x);
     m_iHighestOrderEvaluated = 0;
     return true;
@@ -269,16 +281,30 @@ void KsInstance::storeObjectiveValues(const std::vector<double>& treeValues, con
     m_bObjectiveValuesCurrent = true;
 }
 
-// The objective values alone, from the objective tape: a caller that wants
+// The objective values alone, from the objective part: a caller that wants
 // only them does not pay for the constraint rows, whose values wait until
 // they are asked for (the order stays below 0).
 void KsInstance::evaluateObjectivesOnly(const double* x) {
-    const std::vector<double> treeValues = m_objectiveTape->Forward(0, m_vdX);
-    m_bObjectiveTapeAtPoint = true;
-    storeObjectiveValues(treeValues, x);
+    sweepPartAtPoint(ksad::RangePart::First);
+    storeObjectiveValues(m_vdZeroOrderResults, x);
 }
 
-bool KsInstance::objectivesAloneSuffice() const { return m_objectiveTape != nullptr && !m_bUseExpressionTreeValues; }
+// Sweeps the part at the current point unless that is done, keeping its
+// values among m_vdZeroOrderResults.
+void KsInstance::sweepPartAtPoint(ksad::RangePart part) {
+    const bool objectives = part == ksad::RangePart::First;
+    bool& atPoint = objectives ? m_bObjectivePartAtPoint : m_bConstraintPartAtPoint;
+    if (atPoint) return;
+    const std::vector<double> values = m_adFunction->Forward(0, m_vdX, part);
+    m_vdZeroOrderResults.resize(m_vComponentTrees.size());
+    std::copy(values.begin(), values.end(),
+              m_vdZeroOrderResults.begin() + (objectives ? 0 : m_iConstraintComponentOffset));
+    atPoint = true;
+}
+
+bool KsInstance::objectivesAloneSuffice() const {
+    return m_adFunction != nullptr && m_iConstraintComponentOffset > 0 && !m_bUseExpressionTreeValues;
+}
 
 bool KsInstance::getFirstOrderResults(double* x, double* /*objLambda*/, double* /*conLambda*/) {
     ensureEvaluationReady();
@@ -342,23 +368,18 @@ bool KsInstance::multipliersDiffer(const double* objLambda, const double* conLam
 void KsInstance::sweepJacobianRows() {
     planJacobianSweeps();
     const KsSweepGroups& g = m_jacobianSweeps;
-    // On the constraint tape the components are those of the whole tape less the objectives.
-    ksad::ADFun* rows = m_constraintTape != nullptr ? &constraintTapeAtPoint() : nullptr;
-    if (rows == nullptr && m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
-    const int offset = rows != nullptr ? m_iConstraintComponentOffset : 0;
+    sweepPartAtPoint(ksad::RangePart::Second);
+    // The constraint part's components are the whole range's less the objectives.
+    const int offset = m_iConstraintComponentOffset;
     const int seedOffset = m_bJacobianByForwardSweeps ? 0 : offset;
     const int sourceOffset = m_bJacobianByForwardSweeps ? offset : 0;
-    std::vector<double>& seeds = m_bJacobianByForwardSweeps ? m_vdZeroDomainVector
-                                 : rows != nullptr          ? m_vdConstraintRangeVector
-                                                            : m_vdZeroRangeVector;
+    std::vector<double>& seeds = m_bJacobianByForwardSweeps ? m_vdZeroDomainVector : m_vdConstraintRangeVector;
+    ksad::ADFun& f = *m_adFunction;
     for (int group = 0; group < g.groupCount(); ++group) {
         if (g.readStarts[group + 1] == g.readStarts[group]) continue;
         for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k] - seedOffset] = 1.0;
-        if (rows != nullptr) {
-            m_vdFirstOrderResults = m_bJacobianByForwardSweeps ? rows->Forward(1, seeds) : rows->Reverse(1, seeds);
-        } else {
-            m_vdFirstOrderResults = m_bJacobianByForwardSweeps ? forwardAD(1, seeds) : reverseAD(1, seeds);
-        }
+        m_vdFirstOrderResults = m_bJacobianByForwardSweeps ? f.Forward(1, seeds, ksad::RangePart::Second)
+                                                           : f.Reverse(1, seeds, ksad::RangePart::Second);
         for (int k = g.readStarts[group]; k < g.readStarts[group + 1]; ++k) {
             m_mdJacobianValues[g.targets[k]] =
                 m_vdFirstOrderResults[static_cast<std::size_t>(g.sources[k] - sourceOffset)];
@@ -367,29 +388,15 @@ void KsInstance::sweepJacobianRows() {
     }
 }
 
-ksad::ADFun& KsInstance::constraintTapeAtPoint() {
-    if (!m_bConstraintTapeAtPoint) m_constraintTape->Forward(0, m_vdX);
-    m_bConstraintTapeAtPoint = true;
-    return *m_constraintTape;
-}
-
 // The objective's dense linear coefficients plus the tree's gradient.
 void KsInstance::sweepObjectiveGradient(int objectiveRow) {
     const int i = -objectiveRow - 1;
     const std::size_t component = static_cast<std::size_t>(m_viObjectiveComponent[static_cast<std::size_t>(i)]);
-    if (m_objectiveTape != nullptr) {
-        if (!m_bObjectiveTapeAtPoint) m_objectiveTape->Forward(0, m_vdX);
-        m_bObjectiveTapeAtPoint = true;
-        std::vector<double> weights(m_objectiveTape->Range(), 0.0);
-        weights[component] = 1.0;
-        m_vdFirstOrderResults = m_objectiveTape->Reverse(1, weights);
-        m_iHighestOrderEvaluated = 1;
-    } else {
-        if (m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
-        m_vdZeroRangeVector[component] = 1.0;
-        m_vdFirstOrderResults = reverseAD(1, m_vdZeroRangeVector);
-        m_vdZeroRangeVector[component] = 0.0;
-    }
+    sweepPartAtPoint(ksad::RangePart::First);
+    m_vdObjectiveRangeVector[component] = 1.0;
+    m_vdFirstOrderResults = m_adFunction->Reverse(1, m_vdObjectiveRangeVector, ksad::RangePart::First);
+    m_vdObjectiveRangeVector[component] = 0.0;
+    m_iHighestOrderEvaluated = 1;
     double* gradient = m_mmdObjectiveGradients[i];
     const double* dense = m_mmdObjectiveCoefficientsDense != nullptr ? m_mmdObjectiveCoefficientsDense[i] : nullptr;
     for (int p = 0; p < m_iNumberOfNonlinearVariables; ++p) {

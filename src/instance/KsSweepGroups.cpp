@@ -43,9 +43,24 @@ int colourInOrder(const std::vector<int>& order, const KsConflictSets& conflicts
 // another: such an order never needs more colours and often fewer, the
 // classes in reverse order and, every other round, in a shuffled order
 // (fixed, so that the groups are the same at every run). That finds the
-// fewest colours where a band of rows closes into a ring, for instance.
-int colourItems(int itemCount, const KsConflictSets& conflicts, std::vector<int>& colour) {
+// fewest colours where a band of rows closes into a ring, for instance. No
+// colouring needs fewer colours than the largest set has items, so the
+// rounds stop there, and where the work limit would be passed.
+int colourItems(int itemCount, const KsConflictSets& conflicts, std::vector<int>& colour, double workLimit) {
     const std::size_t n = itemCount > 0 ? static_cast<std::size_t>(itemCount) : 0u;
+    double passWork = 0.0;
+    std::size_t largestSet = 0;
+    for (int s = 0; s < conflicts.setCount(); ++s) {
+        const std::size_t size = static_cast<std::size_t>(conflicts.starts[s + 1] - conflicts.starts[s]);
+        passWork += static_cast<double>(size) * static_cast<double>(size);
+        largestSet = std::max(largestSet, size);
+    }
+    if (largestSet >= n || passWork > workLimit) {
+        colour.resize(n);
+        for (std::size_t i = 0; i < n; ++i) colour[i] = static_cast<int>(i);
+        return static_cast<int>(n);
+    }
+    const int fewestPossible = static_cast<int>(std::max<std::size_t>(largestSet, 1));
     // The sets each item belongs to, in compressed form.
     std::vector<int> memberStarts(n + 1, 0);
     for (int item : conflicts.items) ++memberStarts[static_cast<std::size_t>(item) + 1];
@@ -66,7 +81,7 @@ int colourItems(int itemCount, const KsConflictSets& conflicts, std::vector<int>
     std::vector<int> classes;
     std::vector<std::vector<int>> members;
     std::uint64_t state = 1;
-    for (int round = 0; round < 8 && colours > 1; ++round) {
+    for (int round = 0; round < 8 && colours > fewestPossible && (round + 2) * passWork <= workLimit; ++round) {
         classes.resize(static_cast<std::size_t>(currentColours));
         for (int c = 0; c < currentColours; ++c) classes[static_cast<std::size_t>(c)] = currentColours - 1 - c;
         if (round % 2 == 1) {

@@ -1,6 +1,7 @@
 #ifndef KS_INSTANCE_KSSWEEPGROUPS_H
 #define KS_INSTANCE_KSSWEEPGROUPS_H
 
+#include <limits>
 #include <vector>
 
 // Derivative sweeps that carry several unit directions (or unit weights) at
@@ -31,8 +32,12 @@ struct KsConflictSets {
 
 // Colours items 0..itemCount-1 in order, each with the smallest colour that
 // no item sharing a conflict set with it has yet. Returns the number of
-// colours; colour[i] is item i's.
-int colourItems(int itemCount, const KsConflictSets& conflicts, std::vector<int>& colour);
+// colours; colour[i] is item i's. A pass costs the sum over the sets of their
+// size squared; when one pass would cost more than workLimit, or when one set
+// holds every item (so that no two items can share a colour), each item
+// gets a colour of its own without any pass.
+int colourItems(int itemCount, const KsConflictSets& conflicts, std::vector<int>& colour,
+                double workLimit = std::numeric_limits<double>::infinity());
 
 // One read: after the sweep of group `group`, target <- result[source].
 struct KsSweepRead {

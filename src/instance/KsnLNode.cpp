@@ -40,46 +40,83 @@ bool asIntegerExponent(double v, int* n) {
 using VariableMap = std::map<int, int>;
 using TapeVariables = std::vector<ADValue>;
 
-template <class F>
-double evaluateOne(KsnLNode* node, const double* x, F f) {
-    return node->m_dFunctionValue = f(node->m_children[0]->calculateFunction(x));
-}
-
-template <class F>
-double evaluateTwo(KsnLNode* node, const double* x, F f) {
-    const double a = node->m_children[0]->calculateFunction(x);
-    const double b = node->m_children[1]->calculateFunction(x);
-    return node->m_dFunctionValue = f(a, b);
-}
-
-ADValue tapeOfChild(KsnLNode* node, unsigned int k, const VariableMap& varIdx, const TapeVariables& XAD) {
-    return node->m_children[k]->buildADTape(varIdx, XAD);
-}
-
-template <class F>
-ADValue recordOne(KsnLNode* node, const VariableMap& varIdx, const TapeVariables& XAD, F f) {
-    return node->m_adValue = f(tapeOfChild(node, 0, varIdx, XAD));
-}
-
-template <class F>
-ADValue recordTwo(KsnLNode* node, const VariableMap& varIdx, const TapeVariables& XAD, F f) {
-    const ADValue a = tapeOfChild(node, 0, varIdx, XAD);
-    const ADValue b = tapeOfChild(node, 1, varIdx, XAD);
-    return node->m_adValue = f(a, b);
-}
-
-// A later child replaces the current value only when it comes strictly
-// before it (larger for Max, smaller for Min): ties keep the earlier child and
-// a NaN never replaces. Without children (which the builders never make) the
-// value is NaN.
+// A later value replaces the current one only when it comes strictly before
+// it (larger for Max, smaller for Min): ties keep the earlier child and a NaN
+// never replaces. Without values (which the builders never make) NaN.
 template <class Before>
-double evaluateExtremum(KsnLNode* node, const double* x, Before before) {
+double extremumOf(const double* values, unsigned int count, Before before) {
     double result = std::numeric_limits<double>::quiet_NaN();
-    for (unsigned int k = 0; k < node->m_iNumberOfChildren; ++k) {
-        const double c = node->m_children[k]->calculateFunction(x);
-        if (k == 0 || before(c, result)) result = c;
+    for (unsigned int k = 0; k < count; ++k) {
+        if (k == 0 || before(values[k], result)) result = values[k];
     }
-    return node->m_dFunctionValue = result;
+    return result;
+}
+
+// The exponent of a power node when it is recorded by repeated multiplication.
+bool integralConstantExponent(const KsnLNode* power, int* n) {
+    const auto* exponent = dynamic_cast<const KsnLNodeNumber*>(power->m_children[1]);
+    return exponent != nullptr && asIntegerExponent(exponent->value, n);
+}
+
+// One level of a walk: the node, how many of its children it has taken, and
+// where their results begin on the value stack.
+struct WalkFrame {
+    KsnLNode* node;
+    unsigned int step;
+    std::size_t base;
+};
+
+// Every node of the subtree on an explicit stack: enter(node) before its
+// children, leave(node) after them.
+template <class Enter, class Leave>
+void walkDepthFirst(KsnLNode* root, Enter enter, Leave leave) {
+    std::vector<std::pair<KsnLNode*, unsigned int>> stack;
+    enter(root);
+    stack.emplace_back(root, 0u);
+    while (!stack.empty()) {
+        auto& top = stack.back();
+        KsnLNode* node = top.first;
+        if (top.second < node->m_iNumberOfChildren) {
+            KsnLNode* child = node->m_children[top.second++];
+            enter(child);
+            stack.emplace_back(child, 0u);
+        } else {
+            leave(node);
+            stack.pop_back();
+        }
+    }
+}
+
+// The post-order walk of evaluation and recording on an explicit stack:
+// next(node, step, earlier) names the child the node takes next (-1: none),
+// combine(node, values, count) makes the node's result from its children's.
+template <class Value, class Next, class Combine>
+Value walkSubtree(KsnLNode* root, Next next, Combine combine) {
+    std::vector<WalkFrame> frames;
+    std::vector<Value> values;
+    frames.push_back({root, 0u, 0u});
+    for (;;) {
+        WalkFrame& top = frames.back();
+        KsnLNode* node = top.node;
+        const int k = next(node, top.step, values.data() + top.base);
+        if (k >= 0) {
+            ++top.step;
+            KsnLNode* child = node->m_children[k];
+            // A leaf needs no level of its own.
+            if (child->m_iNumberOfChildren == 0) {
+                values.push_back(combine(child, nullptr, 0u));
+            } else {
+                frames.push_back({child, 0u, values.size()});
+            }
+            continue;
+        }
+        const std::size_t base = top.base;
+        const Value value = combine(node, values.data() + base, static_cast<unsigned int>(values.size() - base));
+        frames.pop_back();
+        if (frames.empty()) return value;
+        values.resize(base);
+        values.push_back(value);
+    }
 }
 
 std::string generalFormat(double v) {
@@ -126,52 +163,74 @@ std::string KsnLNode::getTokenCode() {
     return std::to_string(m_iNodeCode) + "[" + std::to_string(m_iNumberOfChildren) + "]";
 }
 
-std::string KsnLNode::getNodeXml() {
-    std::string out;
-    appendNodeXml(out);
-    return out;
+void throwNoTapeRule(const char* message) { throw ErrorClass(message); }
+
+// ---- the walks ----
+
+int KsnLNode::nextValueChild(unsigned int step, const double*) const {
+    return step < m_iNumberOfChildren ? static_cast<int>(step) : -1;
 }
 
-void KsnLNode::appendNodeXml(std::string& out) {
-    const std::string name = getTokenName();
-    out += '<';
-    out += name;
-    if (m_iNumberOfChildren == 0) {
-        out += "/>";
-        return;
-    }
-    out += '>';
-    appendChildrenXml(out);
-    out += "</";
-    out += name;
-    out += '>';
+int KsnLNode::nextTapeChild(unsigned int step) const {
+    return step < m_iNumberOfChildren ? static_cast<int>(step) : -1;
 }
 
-void KsnLNode::appendChildrenXml(std::string& out) {
-    for (unsigned int k = 0; k < m_iNumberOfChildren; ++k) m_children[k]->appendNodeXml(out);
+double KsnLNode::calculateFunction(const double* x) {
+    return walkSubtree<double>(
+        this, [](KsnLNode* node, unsigned int step, const double* earlier) { return node->nextValueChild(step, earlier); },
+        [x](KsnLNode* node, const double* values, unsigned int count) {
+            return node->m_dFunctionValue = node->combineValues(values, count, x);
+        });
+}
+
+ADValue KsnLNode::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
+    return walkSubtree<ADValue>(
+        this, [](KsnLNode* node, unsigned int step, const ADValue*) { return node->nextTapeChild(step); },
+        [&varIdx, &XAD](KsnLNode* node, const ADValue* values, unsigned int count) {
+            return node->m_adValue = node->combineTape(values, count, varIdx, XAD);
+        });
 }
 
 void KsnLNode::collectVariableIndexes(std::map<int, int>& varIdx) {
-    if (m_iNodeCode == KsnLNodeVariable::kNodeCode) return;
-    for (unsigned int k = 0; k < m_iNumberOfChildren; ++k) m_children[k]->collectVariableIndexes(varIdx);
+    std::vector<KsnLNode*> pending(1, this);
+    while (!pending.empty()) {
+        KsnLNode* node = pending.back();
+        pending.pop_back();
+        if (node->m_iNodeCode == KsnLNodeVariable::kNodeCode) {
+            if (const auto* variable = dynamic_cast<const KsnLNodeVariable*>(node)) {
+                const int rank = static_cast<int>(varIdx.size());
+                varIdx.emplace(variable->idx, rank);
+            }
+            continue;
+        }
+        // Last child first, so that the first is taken next.
+        for (unsigned int k = node->m_iNumberOfChildren; k-- > 0;) pending.push_back(node->m_children[k]);
+    }
 }
 
-// One pass with an explicit stack, and one copy at the end: a deep tree costs
-// linear time and no recursion.
+std::string KsnLNode::getNodeXml() {
+    std::string out;
+    walkDepthFirst(
+        this, [&out](KsnLNode* node) { node->appendOpenTag(out); }, [&out](KsnLNode* node) { node->appendCloseTag(out); });
+    return out;
+}
+
+void KsnLNode::appendOpenTag(std::string& out) {
+    out += '<';
+    out += getTokenName();
+    out += m_iNumberOfChildren == 0 ? "/>" : ">";
+}
+
+void KsnLNode::appendCloseTag(std::string& out) {
+    if (m_iNumberOfChildren == 0) return;
+    out += "</";
+    out += getTokenName();
+    out += '>';
+}
+
+// One pass and one copy at the end: a deep tree costs linear time.
 std::vector<KsnLNode*> KsnLNode::postOrderTraversal(std::vector<KsnLNode*>* postfixVector) {
-    std::vector<std::pair<KsnLNode*, unsigned int>> stack;
-    stack.emplace_back(this, 0u);
-    while (!stack.empty()) {
-        auto& top = stack.back();
-        KsnLNode* node = top.first;
-        if (top.second < node->m_iNumberOfChildren) {
-            KsnLNode* child = node->m_children[top.second++];
-            stack.emplace_back(child, 0u);
-        } else {
-            postfixVector->push_back(node);
-            stack.pop_back();
-        }
-    }
+    walkDepthFirst(this, [](KsnLNode*) {}, [postfixVector](KsnLNode* node) { postfixVector->push_back(node); });
     return *postfixVector;
 }
 
@@ -211,198 +270,133 @@ KsnLNode* KsnLNode::createExpressionTreeFromPrefix(std::vector<KsnLNode*> prefix
 
 // ---- operators with two children ----
 
-double KsnLNodePlus::calculateFunction(const double* x) { return evaluateTwo(this, x, std::plus<>()); }
-
-ADValue KsnLNodePlus::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    return recordTwo(this, varIdx, XAD, std::plus<>());
-}
-
-double KsnLNodeMinus::calculateFunction(const double* x) { return evaluateTwo(this, x, std::minus<>()); }
-
-ADValue KsnLNodeMinus::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    return recordTwo(this, varIdx, XAD, std::minus<>());
-}
-
-double KsnLNodeTimes::calculateFunction(const double* x) { return evaluateTwo(this, x, std::multiplies<>()); }
-
-ADValue KsnLNodeTimes::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    return recordTwo(this, varIdx, XAD, std::multiplies<>());
-}
-
-double KsnLNodeDivide::calculateFunction(const double* x) { return evaluateTwo(this, x, std::divides<>()); }
-
-ADValue KsnLNodeDivide::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    return recordTwo(this, varIdx, XAD, std::divides<>());
-}
-
-double KsnLNodePower::calculateFunction(const double* x) {
-    return m_dFunctionValue = std::pow(m_children[0]->calculateFunction(x), m_children[1]->calculateFunction(x));
-}
-
-ADValue KsnLNodePower::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    const ADValue base = tapeOfChild(this, 0, varIdx, XAD);
-    int n = 0;
-    const auto* exponent = dynamic_cast<const KsnLNodeNumber*>(m_children[1]);
-    if (exponent != nullptr && asIntegerExponent(exponent->value, &n)) {
-        return m_adValue = integerPower(base, n);
+// The value and tape rules of an operator that combines its two children with op.
+#define KS_NL_TWO_CHILD_RULES(ClassName, op)                                                                  \
+    double ClassName::combineValues(const double* c, unsigned int, const double*) { return c[0] op c[1]; } \
+    ADValue ClassName::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) { \
+        return t[0] op t[1];                                                                                  \
     }
-    return m_adValue = ksad::pow(base, tapeOfChild(this, 1, varIdx, XAD));
+
+KS_NL_TWO_CHILD_RULES(KsnLNodePlus, +)
+KS_NL_TWO_CHILD_RULES(KsnLNodeMinus, -)
+KS_NL_TWO_CHILD_RULES(KsnLNodeTimes, *)
+KS_NL_TWO_CHILD_RULES(KsnLNodeDivide, /)
+
+#undef KS_NL_TWO_CHILD_RULES
+
+double KsnLNodePower::combineValues(const double* c, unsigned int, const double*) { return std::pow(c[0], c[1]); }
+
+int KsnLNodePower::nextTapeChild(unsigned int step) const {
+    int n = 0;
+    if (step == 1 && integralConstantExponent(this, &n)) return -1;
+    return KsnLNode::nextTapeChild(step);
+}
+
+ADValue KsnLNodePower::combineTape(const ADValue* t, unsigned int count, const VariableMap&, const TapeVariables&) {
+    int n = 0;
+    if (count == 1 && integralConstantExponent(this, &n)) return integerPower(t[0], n);
+    return ksad::pow(t[0], t[1]);
 }
 
 // ---- operators with any number of children ----
 
-double KsnLNodeSum::calculateFunction(const double* x) {
+double KsnLNodeSum::combineValues(const double* c, unsigned int count, const double*) {
     double sum = 0.0;
-    for (unsigned int k = 0; k < m_iNumberOfChildren; ++k) sum = sum + m_children[k]->calculateFunction(x);
-    return m_dFunctionValue = sum;
+    for (unsigned int k = 0; k < count; ++k) sum = sum + c[k];
+    return sum;
 }
 
-ADValue KsnLNodeSum::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
+ADValue KsnLNodeSum::combineTape(const ADValue* t, unsigned int count, const VariableMap&, const TapeVariables&) {
     ADValue sum(0.0);
-    for (unsigned int k = 0; k < m_iNumberOfChildren; ++k) sum = sum + tapeOfChild(this, k, varIdx, XAD);
-    return m_adValue = sum;
+    for (unsigned int k = 0; k < count; ++k) sum = sum + t[k];
+    return sum;
 }
 
-double KsnLNodeProduct::calculateFunction(const double* x) {
+double KsnLNodeProduct::combineValues(const double* c, unsigned int count, const double*) {
     double product = 1.0;
-    for (unsigned int k = 0; k < m_iNumberOfChildren; ++k) product = product * m_children[k]->calculateFunction(x);
-    return m_dFunctionValue = product;
+    for (unsigned int k = 0; k < count; ++k) product = product * c[k];
+    return product;
 }
 
-ADValue KsnLNodeProduct::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
+ADValue KsnLNodeProduct::combineTape(const ADValue* t, unsigned int count, const VariableMap&, const TapeVariables&) {
     ADValue product(1.0);
-    for (unsigned int k = 0; k < m_iNumberOfChildren; ++k) product = product * tapeOfChild(this, k, varIdx, XAD);
-    return m_adValue = product;
+    for (unsigned int k = 0; k < count; ++k) product = product * t[k];
+    return product;
 }
 
-double KsnLNodeMax::calculateFunction(const double* x) { return evaluateExtremum(this, x, std::greater<>()); }
-
-ADValue KsnLNodeMax::buildADTape(const std::map<int, int>&, const std::vector<ADValue>&) {
-    throw ErrorClass("Max operator not supported by current Algorithmic Differentiation implementation");
+double KsnLNodeMax::combineValues(const double* c, unsigned int count, const double*) {
+    return extremumOf(c, count, std::greater<>());
 }
 
-double KsnLNodeMin::calculateFunction(const double* x) { return evaluateExtremum(this, x, std::less<>()); }
-
-ADValue KsnLNodeMin::buildADTape(const std::map<int, int>&, const std::vector<ADValue>&) {
-    throw ErrorClass("Min operator not supported by current Algorithmic Differentiation implementation");
+double KsnLNodeMin::combineValues(const double* c, unsigned int count, const double*) {
+    return extremumOf(c, count, std::less<>());
 }
 
-double KsnLNodeAllDiff::calculateFunction(const double* x) {
-    std::vector<double> values(m_iNumberOfChildren);
-    for (unsigned int k = 0; k < m_iNumberOfChildren; ++k) values[k] = m_children[k]->calculateFunction(x);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        for (std::size_t j = i + 1; j < values.size(); ++j) {
-            if (values[i] == values[j]) return m_dFunctionValue = 0.0;
+double KsnLNodeAllDiff::combineValues(const double* c, unsigned int count, const double*) {
+    for (unsigned int i = 0; i < count; ++i) {
+        for (unsigned int j = i + 1; j < count; ++j) {
+            if (c[i] == c[j]) return 0.0;
         }
     }
-    return m_dFunctionValue = 1.0;
-}
-
-ADValue KsnLNodeAllDiff::buildADTape(const std::map<int, int>&, const std::vector<ADValue>&) {
-    throw ErrorClass("AllDifferent operator not supported by current Algorithmic Differentiation implementation");
+    return 1.0;
 }
 
 // ---- operators with one or three children ----
 
-double KsnLNodeNegate::calculateFunction(const double* x) {
-    return evaluateOne(this, x, [](double c) { return -c; });
+// The value and tape rules of an operator of one child c.
+#define KS_NL_ONE_CHILD_RULES(ClassName, valueRule, tapeRule)                                                 \
+    double ClassName::combineValues(const double* values, unsigned int, const double*) {                      \
+        const double c = values[0];                                                                           \
+        return valueRule;                                                                                     \
+    }                                                                                                         \
+    ADValue ClassName::combineTape(const ADValue* values, unsigned int, const VariableMap&, const TapeVariables&) { \
+        const ADValue& c = values[0];                                                                         \
+        return tapeRule;                                                                                      \
+    }
+
+KS_NL_ONE_CHILD_RULES(KsnLNodeNegate, -c, -c)
+KS_NL_ONE_CHILD_RULES(KsnLNodeAbs, std::fabs(c), ksad::abs(c))
+KS_NL_ONE_CHILD_RULES(KsnLNodeSquare, c * c, integerPower(c, 2))
+KS_NL_ONE_CHILD_RULES(KsnLNodeSqrt, std::sqrt(c), ksad::sqrt(c))
+KS_NL_ONE_CHILD_RULES(KsnLNodeLn, std::log(c), ksad::log(c))
+KS_NL_ONE_CHILD_RULES(KsnLNodeExp, std::exp(c), ksad::exp(c))
+KS_NL_ONE_CHILD_RULES(KsnLNodeSin, std::sin(c), ksad::sin(c))
+KS_NL_ONE_CHILD_RULES(KsnLNodeCos, std::cos(c), ksad::cos(c))
+
+#undef KS_NL_ONE_CHILD_RULES
+
+double KsnLNodeErf::combineValues(const double* c, unsigned int, const double*) {
+    return std::tanh(c[0] * (kErfLinear + kErfCubic * c[0] * c[0]));
 }
 
-ADValue KsnLNodeNegate::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    return recordOne(this, varIdx, XAD, [](const ADValue& t) { return -t; });
+// The child is recorded once and its result used in all three places: the
+// same function as three recordings of it, without a tape that triples with
+// every erf nested inside.
+ADValue KsnLNodeErf::combineTape(const ADValue* t, unsigned int, const VariableMap&, const TapeVariables&) {
+    const ADValue u = (kErfLinear + (kErfCubic * t[0]) * t[0]) * t[0];
+    return ksad::tanh(u);
 }
 
-double KsnLNodeAbs::calculateFunction(const double* x) {
-    return evaluateOne(this, x, [](double c) { return std::fabs(c); });
+int KsnLNodeIf::nextValueChild(unsigned int step, const double* earlier) const {
+    if (step == 0) return 0;
+    if (step == 1) return earlier[0] >= 0.0 ? 1 : 2;
+    return -1;
 }
 
-ADValue KsnLNodeAbs::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    return recordOne(this, varIdx, XAD, [](const ADValue& t) { return ksad::abs(t); });
-}
-
-double KsnLNodeSquare::calculateFunction(const double* x) {
-    return evaluateOne(this, x, [](double c) { return c * c; });
-}
-
-ADValue KsnLNodeSquare::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    return recordOne(this, varIdx, XAD, [](const ADValue& t) { return integerPower(t, 2); });
-}
-
-double KsnLNodeSqrt::calculateFunction(const double* x) {
-    return evaluateOne(this, x, [](double c) { return std::sqrt(c); });
-}
-
-ADValue KsnLNodeSqrt::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    return recordOne(this, varIdx, XAD, [](const ADValue& t) { return ksad::sqrt(t); });
-}
-
-double KsnLNodeLn::calculateFunction(const double* x) {
-    return evaluateOne(this, x, [](double c) { return std::log(c); });
-}
-
-ADValue KsnLNodeLn::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    return recordOne(this, varIdx, XAD, [](const ADValue& t) { return ksad::log(t); });
-}
-
-double KsnLNodeExp::calculateFunction(const double* x) {
-    return evaluateOne(this, x, [](double c) { return std::exp(c); });
-}
-
-ADValue KsnLNodeExp::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    return recordOne(this, varIdx, XAD, [](const ADValue& t) { return ksad::exp(t); });
-}
-
-double KsnLNodeSin::calculateFunction(const double* x) {
-    return evaluateOne(this, x, [](double c) { return std::sin(c); });
-}
-
-ADValue KsnLNodeSin::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    return recordOne(this, varIdx, XAD, [](const ADValue& t) { return ksad::sin(t); });
-}
-
-double KsnLNodeCos::calculateFunction(const double* x) {
-    return evaluateOne(this, x, [](double c) { return std::cos(c); });
-}
-
-ADValue KsnLNodeCos::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    return recordOne(this, varIdx, XAD, [](const ADValue& t) { return ksad::cos(t); });
-}
-
-double KsnLNodeErf::calculateFunction(const double* x) {
-    const double c = m_children[0]->calculateFunction(x);
-    return m_dFunctionValue = std::tanh(c * (kErfLinear + kErfCubic * c * c));
-}
-
-ADValue KsnLNodeErf::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
-    const ADValue t1 = tapeOfChild(this, 0, varIdx, XAD);
-    const ADValue t2 = tapeOfChild(this, 0, varIdx, XAD);
-    const ADValue t3 = tapeOfChild(this, 0, varIdx, XAD);
-    const ADValue u = (kErfLinear + (kErfCubic * t1) * t2) * t3;
-    return m_adValue = ksad::tanh(u);
-}
-
-// The branch not taken is not evaluated; a NaN condition takes the third child.
-double KsnLNodeIf::calculateFunction(const double* x) {
-    const double condition = m_children[0]->calculateFunction(x);
-    return m_dFunctionValue =
-               condition >= 0.0 ? m_children[1]->calculateFunction(x) : m_children[2]->calculateFunction(x);
-}
-
-ADValue KsnLNodeIf::buildADTape(const std::map<int, int>&, const std::vector<ADValue>&) {
-    throw ErrorClass("if operator not supported by current Algorithmic Differentiation implementation");
-}
+// values[1] is the branch the condition chose; a NaN condition takes the third child.
+double KsnLNodeIf::combineValues(const double* c, unsigned int, const double*) { return c[1]; }
 
 // ---- leaves ----
 
 std::string KsnLNodeNumber::getTokenCode() { return std::to_string(kNodeCode); }
 
-double KsnLNodeNumber::calculateFunction(const double*) { return m_dFunctionValue = value; }
+double KsnLNodeNumber::combineValues(const double*, unsigned int, const double*) { return value; }
 
-ADValue KsnLNodeNumber::buildADTape(const std::map<int, int>&, const std::vector<ADValue>&) {
-    return m_adValue = ADValue(value);
+ADValue KsnLNodeNumber::combineTape(const ADValue*, unsigned int, const VariableMap&, const TapeVariables&) {
+    return ADValue(value);
 }
 
-void KsnLNodeNumber::appendNodeXml(std::string& out) {
+void KsnLNodeNumber::appendOpenTag(std::string& out) {
     out += "<number  value=\"";
     out += doubleToString(value);
     out += "\" type=\"";
@@ -429,33 +423,27 @@ std::string KsnLNodeVariable::getTokenCode() { return describe(std::to_string(kN
 
 std::string KsnLNodeVariable::getTokenName() { return describe(kTokenName); }
 
-void KsnLNodeVariable::collectVariableIndexes(std::map<int, int>& varIdx) {
-    const int rank = static_cast<int>(varIdx.size());
-    varIdx.emplace(idx, rank);
-}
+double KsnLNodeVariable::combineValues(const double*, unsigned int, const double* x) { return x[idx] * coef; }
 
-double KsnLNodeVariable::calculateFunction(const double* x) { return m_dFunctionValue = x[idx] * coef; }
-
-ADValue KsnLNodeVariable::buildADTape(const std::map<int, int>& varIdx, const std::vector<ADValue>& XAD) {
+ADValue KsnLNodeVariable::combineTape(const ADValue*, unsigned int, const VariableMap& varIdx,
+                                      const TapeVariables& XAD) {
     const auto found = varIdx.find(idx);
     if (found == varIdx.end() || found->second < 0 || static_cast<std::size_t>(found->second) >= XAD.size()) {
         throw ErrorClass("variable index " + std::to_string(idx) +
                          " has no tape variable in KsnLNodeVariable::buildADTape");
     }
-    return m_adValue = coef * XAD[static_cast<std::size_t>(found->second)];
+    return coef * XAD[static_cast<std::size_t>(found->second)];
 }
 
-void KsnLNodeVariable::appendNodeXml(std::string& out) {
+void KsnLNodeVariable::appendOpenTag(std::string& out) {
     out += "<variable  idx=\"";
     out += std::to_string(idx);
     out += "\"  coef=\"";
     out += doubleToString(coef);
     out += '"';
-    if (m_iNumberOfChildren == 0) {
-        out += "/>";
-        return;
-    }
-    out += '>';
-    appendChildrenXml(out);
-    out += "</variable>";
+    out += m_iNumberOfChildren == 0 ? "/>" : ">";
+}
+
+void KsnLNodeVariable::appendCloseTag(std::string& out) {
+    if (m_iNumberOfChildren != 0) out += "</variable>";
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -268,6 +270,115 @@ TEST(ADDerivatives, RangeComponentsThatAreNotOperations) {
     EXPECT_EQ(f.Reverse(1, {1.0, 2.0, 5.0, 1.0}), (std::vector<double>{3.0, 2.0}));
     EXPECT_EQ(f.Reverse(2, {1.0, 2.0, 5.0, 1.0}), (std::vector<double>{3.0, 0.0, 2.0, 0.0}));
     EXPECT_EQ(f.Reverse(1, {0.0, 1.0, 0.0, 0.0}), (std::vector<double>{1.0, 0.0}));
+}
+
+// A subexpression that both parts use, operations of each part alone and one
+// that no component uses.
+std::vector<ADDouble> twoParts(const std::vector<ADDouble>& x) {
+    const ADDouble t = sin(x[0] * x[1]);
+    const ADDouble unused = x[0] * x[2];
+    static_cast<void>(unused);
+    return {t * x[2], exp(t), t + log(x[2]), x[0] * x[0], x[1]};
+}
+
+// A part's sweeps give what the whole function's give for the part's
+// components, at every split, and each part keeps its values while the
+// other is swept at the same point.
+TEST(ADDerivatives, RangeParts) {
+    const std::vector<std::vector<double>> points = {{0.5, 1.5, 2.0}, {-0.7, 0.2, 0.9}};
+    const std::vector<double> w = {1.5, -2.0, 0.5, 3.0, 1.0};
+    const std::vector<double> dx = {0.3, -1.0, 2.0};
+    using ksad::RangePart;
+    for (std::size_t split = 0; split <= w.size(); ++split) {
+        SCOPED_TRACE("split " + std::to_string(split));
+        ksad::ADFun whole = record(twoParts, points[0]);
+        ksad::ADFun parts = record(twoParts, points[0]);
+        parts.SplitRange(split);
+        const std::vector<double> wFirst(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(split));
+        const std::vector<double> wSecond(w.begin() + static_cast<std::ptrdiff_t>(split), w.end());
+        // The whole function's weights for one part alone.
+        std::vector<double> onlyFirst = w;
+        std::fill(onlyFirst.begin() + static_cast<std::ptrdiff_t>(split), onlyFirst.end(), 0.0);
+        std::vector<double> onlySecond = w;
+        std::fill(onlySecond.begin(), onlySecond.begin() + static_cast<std::ptrdiff_t>(split), 0.0);
+        auto slice = [](const std::vector<double>& v, std::size_t first, std::size_t last) {
+            return std::vector<double>(v.begin() + static_cast<std::ptrdiff_t>(first),
+                                       v.begin() + static_cast<std::ptrdiff_t>(last));
+        };
+        for (const std::vector<double>& x : points) {
+            const std::vector<double> values = whole.Forward(0, x);
+            const std::vector<double> tangents = whole.Forward(1, dx);
+            const std::vector<double> secondFirst = whole.Reverse(2, onlyFirst);
+            const std::vector<double> secondSecond = whole.Reverse(2, onlySecond);
+
+            EXPECT_TRUE(kstest::allNear(parts.Forward(0, x, RangePart::First), slice(values, 0, split), 1e-15));
+            EXPECT_TRUE(kstest::allNear(parts.Forward(1, dx, RangePart::First), slice(tangents, 0, split), 1e-15));
+            EXPECT_TRUE(kstest::allNear(parts.Reverse(2, wFirst, RangePart::First), secondFirst, 1e-15));
+            EXPECT_TRUE(kstest::allNear(parts.Forward(0, x, RangePart::Second), slice(values, split, w.size()), 1e-15));
+            // The first part's values still hold at the same point.
+            EXPECT_TRUE(kstest::allNear(parts.Reverse(1, wFirst, RangePart::First), whole.Reverse(1, onlyFirst), 1e-15));
+            EXPECT_TRUE(
+                kstest::allNear(parts.Forward(1, dx, RangePart::Second), slice(tangents, split, w.size()), 1e-15));
+            EXPECT_TRUE(kstest::allNear(parts.Reverse(2, wSecond, RangePart::Second), secondSecond, 1e-15));
+            EXPECT_TRUE(kstest::allNear(parts.Reverse(1, w), whole.Reverse(1, w), 1e-15));
+            EXPECT_TRUE(kstest::allNear(parts.Forward(0, x), values, 1e-15));
+        }
+    }
+}
+
+// A part's sweeps do not make the other part's state, nor keep it at another point.
+TEST(ADDerivatives, RangePartsOutOfOrderAreErrors) {
+    using ksad::RangePart;
+    const std::vector<double> x = {0.5, 1.5, 2.0};
+    const std::vector<double> y = {0.5, 1.5, 2.5};
+    struct Case {
+        const char* name;
+        std::function<void(ksad::ADFun&)> calls;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"the other part's reverse sweep",
+         [&](ksad::ADFun& f) {
+             f.Forward(0, x, RangePart::First);
+             f.Reverse(1, {1.0, 1.0, 1.0}, RangePart::Second);
+         },
+         "ADFun::Reverse needs a Forward(0) at the current point first"},
+        {"the parts at two points, then the whole",
+         [&](ksad::ADFun& f) {
+             f.Forward(0, x, RangePart::First);
+             f.Forward(0, y, RangePart::Second);
+             f.Reverse(1, {1.0, 1.0, 1.0, 1.0, 1.0});
+         },
+         "ADFun::Reverse needs a Forward(0) at the current point first"},
+        {"the parts at one point, then the whole",
+         [&](ksad::ADFun& f) {
+             f.Forward(0, x, RangePart::First);
+             f.Forward(0, x, RangePart::Second);
+             f.Reverse(1, {1.0, 1.0, 1.0, 1.0, 1.0});
+         },
+         "<no error>"},
+        {"second order after the other part's direction",
+         [&](ksad::ADFun& f) {
+             f.Forward(0, x);
+             f.Forward(1, {1.0, 0.0, 0.0}, RangePart::First);
+             f.Reverse(2, {1.0, 1.0, 1.0}, RangePart::Second);
+         },
+         "ADFun::Reverse(2) needs a Forward(1) at the current point first"},
+        {"weights of the whole range for a part",
+         [&](ksad::ADFun& f) {
+             f.Forward(0, x);
+             f.Reverse(1, {1.0, 1.0, 1.0, 1.0, 1.0}, RangePart::First);
+         },
+         "ADFun::Reverse: the weights must have one entry per component of the part"},
+        {"a split beyond the range", [](ksad::ADFun& f) { f.SplitRange(6); },
+         "ADFun::SplitRange: the split lies beyond the range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ksad::ADFun f = record(twoParts, x);
+        f.SplitRange(2);
+        EXPECT_EQ(adtest::messageOf([&] { c.calls(f); }), c.message);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,17 @@ Pattern toRows(const std::vector<bool>& bits, std::size_t rows, std::size_t colu
     return out;
 }
 
+Pattern toRows(const ksad::SparsityRows& rows) {
+    const std::size_t n = rows.rowCount();
+    Pattern out(n, std::string(n, '0'));
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = rows.starts[i]; k < rows.starts[i + 1]; ++k) {
+            out[i][static_cast<std::size_t>(rows.columns[k])] = '1';
+        }
+    }
+    return out;
+}
+
 std::vector<bool> identity(std::size_t n) {
     std::vector<bool> r(n * n, false);
     for (std::size_t j = 0; j < n; ++j) r[j * n + j] = true;
@@ -81,6 +92,15 @@ const std::vector<SparsityCase> kCases = {
     {"a product with a nonlinear factor", 2,
      [](const std::vector<ADDouble>& x) { return std::vector<ADDouble>{sin(x[0]) * x[1]}; }, {},
      {"11"}, {"11", "10"}},
+    {"a square and a factor in two products", 3,
+     [](const std::vector<ADDouble>& x) { return std::vector<ADDouble>{x[0] * x[0] + x[0] * x[1] * x[2]}; }, {},
+     {"111"}, {"111", "101", "110"}},
+    {"a sum used by two nonlinear operations", 3,
+     [](const std::vector<ADDouble>& x) {
+         const ADDouble t = x[0] + x[1];
+         return std::vector<ADDouble>{exp(t) * x[2], t * t};
+     },
+     {}, {"111", "110"}, {"111", "111", "110"}},
     {"constant and independent outputs", 1,
      [](const std::vector<ADDouble>& x) { return std::vector<ADDouble>{5.0, x[0]}; }, {},
      {"0", "1"}, {"0"}},
@@ -99,6 +119,7 @@ TEST(ADSparsity, JacobianAndHessianPatterns) {
             f.Forward(0, ones);
             EXPECT_EQ(toRows(f.ForSparseJac(c.n, identity(c.n)), f.Range(), c.n), c.jacobian);
             EXPECT_EQ(toRows(f.RevSparseHes(c.n, selected), c.n, c.n), c.hessian);
+            EXPECT_EQ(toRows(f.HessianSparsityRows(selected)), c.hessian);
         }
     }
 }

@@ -94,6 +94,33 @@ TEST(KsInstancePatterns, JacobianAndHessianStructure) {
     }
 }
 
+// 100,000 products x_i x_{i+1} in one objective: the pattern comes from the
+// rows of its entries, never from N x N booleans, and the Hessian from a few
+// sweeps.
+TEST(KsInstancePatterns, HessianOfALongChain) {
+    constexpr int kN = 100000;
+    TestModel s;
+    s.variables = kN;
+    s.objectives = {{}};
+    for (int i = 0; i + 1 < kN; ++i) s.quadratic.push_back({-1, i, i + 1, 1.0 + i % 3});
+    std::unique_ptr<KsInstance> instance = buildInstance(s);
+    instance->getJacobianSparsityPattern();
+    ASSERT_EQ(instance->getLagrangianHessianSparsityPattern()->hessDimension, kN - 1);
+    EXPECT_TRUE(instance->m_vbHessianPattern.empty());
+
+    std::vector<double> x(kN, 0.5);
+    double one[] = {1.0};
+    double none[] = {0.0};
+    const SparseHessianMatrix* h = instance->calculateLagrangianHessian(x.data(), one, none, true, 2);
+    int wrong = 0;
+    for (int k = 0; k + 1 < kN; ++k) {
+        const bool right = h->hessRowIdx[k] == k && h->hessColIdx[k] == k + 1 && h->hessValues[k] == 1.0 + k % 3;
+        wrong += right ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(instance->getDerivativeSweepCounts().hessianSweeps, 2);
+}
+
 // The Hessian pattern asked for first prepares the instance itself.
 TEST(KsInstancePatterns, HessianPatternBeforePreparation) {
     std::unique_ptr<KsInstance> instance = buildInstance(movedLinearTerm(true));

@@ -311,6 +311,60 @@ TEST(KsInstanceEvaluation, SweepsByGroups) {
     }
 }
 
+// 300,000 quadratic terms folded into one objective make a tree 300,000
+// plus nodes deep. 18,750 terms for each ordered pair of four variables:
+// f = 18750 (x0 + x1 + x2 + x3)^2.
+TEST(KsInstanceEvaluation, DeepFoldedRow) {
+    TestModel s;
+    s.variables = 4;
+    s.objectives = {{}};
+    for (int i = 0; i < 300000; ++i) s.quadratic.push_back({-1, i % 4, (i / 4) % 4, 1.0});
+    std::unique_ptr<KsInstance> instance = buildInstance(s);
+    instance->getJacobianSparsityPattern();
+    Point v = {0.5, -1.0, 2.0, 0.25};
+    const double sum = 1.75;
+    const double f = 18750.0 * sum * sum;
+
+    EXPECT_NEAR(instance->calculateAllObjectiveFunctionValues(v.data(), true)[0], f, 1e-12 * f);
+    EXPECT_NEAR(instance->calculateAllObjectiveFunctionValues(v.data(), nullptr, nullptr, true, 0)[0], f, 1e-12 * f);
+    const double* gradient = instance->calculateObjectiveFunctionGradient(v.data(), nullptr, nullptr, -1, false, 1);
+    EXPECT_TRUE(kstest::allNear(std::vector<double>(gradient, gradient + 4), Point(4, 2.0 * 18750.0 * sum), 1e-12));
+    double one[] = {1.0};
+    double none[] = {0.0};
+    const SparseHessianMatrix* h = instance->calculateLagrangianHessian(v.data(), one, none, false, 2);
+    ASSERT_EQ(h->hessDimension, 10);
+    EXPECT_TRUE(kstest::allNear(std::vector<double>(h->hessValues, h->hessValues + 10), Point(10, 37500.0), 1e-12));
+}
+
+// exp(0.001 (x0 + ... + x999)): every entry of the Hessian is there, and
+// with rows that cover every column each column takes a sweep of its own,
+// without the colouring's passes over the dense rows.
+TEST(KsInstanceEvaluation, DenseHessian) {
+    constexpr int kN = 1000;
+    TestModel s;
+    s.variables = kN;
+    s.objectives = {{}};
+    std::vector<TreeBuilder> terms;
+    for (int j = 0; j < kN; ++j) terms.push_back(x(j, 0.001));
+    s.nl = {{-1, op<KsnLNodeExp>({op<KsnLNodeSum>(terms)})}};
+    std::unique_ptr<KsInstance> instance = buildInstance(s);
+    instance->getJacobianSparsityPattern();
+    Point v(kN);
+    double sum = 0.0;
+    for (int j = 0; j < kN; ++j) sum += 0.001 * (v[static_cast<std::size_t>(j)] = 0.1 + 0.002 * j);
+    const double f = std::exp(sum);
+
+    double one[] = {1.0};
+    double none[] = {0.0};
+    const SparseHessianMatrix* h = instance->calculateLagrangianHessian(v.data(), one, none, true, 2);
+    ASSERT_EQ(h->hessDimension, kN * (kN + 1) / 2);
+    EXPECT_TRUE(kstest::allNear(std::vector<double>(h->hessValues, h->hessValues + h->hessDimension),
+                                Point(static_cast<std::size_t>(h->hessDimension), 1e-6 * f), 1e-14));
+    EXPECT_EQ(instance->getDerivativeSweepCounts().hessianSweeps, kN);
+    const double* gradient = instance->calculateObjectiveFunctionGradient(v.data(), nullptr, nullptr, -1, false, 1);
+    EXPECT_TRUE(kstest::allNear(Point(gradient, gradient + kN), Point(kN, 1e-3 * f), 1e-14));
+}
+
 // ---- caching and the evaluated order ----
 
 // f = x0 x1 + 2 x0 + 5 and g = exp(x0) + x1^2 + 3 x1, the linear term on x1
@@ -424,6 +478,30 @@ TEST(KsInstanceEvaluation, CachingAndTheEvaluatedOrder) {
                  EXPECT_TRUE(near(arrayOf(i.calculateObjectiveFunctionGradient(xa, nullptr, nullptr, -1, false, 1), 2),
                                   {5.0, 1.0}));
              }
+         }},
+        {"values from the trees: a tape request without newX follows the point another row kind moved to",
+         smallModel(),
+         [&](KsInstance& i) {
+             i.m_bUseExpressionTreeValues = true;
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xa, nullptr, nullptr, true, 0)[0], fOf(a));
+             EXPECT_DOUBLE_EQ(i.calculateAllConstraintFunctionValues(xb, true)[0], gOf(b));
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xb, nullptr, nullptr, false, 0)[0], fOf(b));
+             EXPECT_DOUBLE_EQ(i.calculateAllConstraintFunctionValues(xb, nullptr, nullptr, false, 0)[0], gOf(b));
+
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xa, true)[0], fOf(a));
+             EXPECT_DOUBLE_EQ(i.calculateAllConstraintFunctionValues(xa, nullptr, nullptr, false, 0)[0], gOf(a));
+         }},
+        {"no variables: no point needed, values from the trees and constants",
+         {0, {{}}, {3.0}, 1, {-1.0}, {}, true, {}, {{-1, num(5)}, {0, op<KsnLNodePlus>({num(1), num(2)})}}},
+         [&](KsInstance& i) {
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(nullptr, nullptr, nullptr, true, 0)[0], 8.0);
+             EXPECT_DOUBLE_EQ(i.calculateAllConstraintFunctionValues(nullptr, nullptr, nullptr, false, 0)[0], 2.0);
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(nullptr, true)[0], 8.0);
+             EXPECT_DOUBLE_EQ(i.calculateAllConstraintFunctionValues(nullptr, true)[0], 2.0);
+             EXPECT_DOUBLE_EQ(i.calculateFunctionValue(0, nullptr, true), 2.0);
+             EXPECT_NE(i.calculateObjectiveFunctionGradient(nullptr, nullptr, nullptr, -1, true, 1), nullptr);
+             EXPECT_EQ(i.calculateAllConstraintFunctionGradients(nullptr, nullptr, nullptr, false, 1)->valueSize, 0);
+             EXPECT_EQ(i.calculateLagrangianHessian(nullptr, one, one, false, 2), nullptr);
          }},
         {"linear problem: linear part plus constant, Jacobian of coefficients, no Hessian",
          {2, {{{0, 3.0}}}, {1.0}, 1, {-4.0}, {{0, 0, 2.0}, {0, 1, -1.0}}, true, {}, {}},

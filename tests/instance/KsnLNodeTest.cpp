@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -489,6 +490,14 @@ TEST(KsnLNode, RecordingMatchesEvaluationAndCentralDifferences) {
          },
          {{0.0, 1.5, 0.0, -2.0}, {0.0, 3.0, 0.0, 0.25}}},
         {"variable with a child", [] { return withChildren(variable(0, 3), {variable(1)}); }, {{2.0, 5.0}}},
+        // Forty nested erf nodes: the recording stays as small as the tree.
+        {"erf nested forty deep",
+         [] {
+             KsnLNode* t = variable(0, 0.3);
+             for (int k = 0; k < 40; ++k) t = node<KsnLNodeErf>({t});
+             return t;
+         },
+         {{0.002}, {-0.001}, {0.5}}},
     };
     for (const TapeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,6 +513,31 @@ TEST(KsnLNode, RecordingMatchesEvaluationAndCentralDifferences) {
             EXPECT_TRUE(kstest::allNear(tapeGradient(r, x), kstest::centralGradient(evaluate, x), 1e-6));
         }
     }
+}
+
+// A tree far deeper than any call stack allows for recursion, as the
+// instance builds them when it folds many terms into one row.
+TEST(KsnLNode, DeepTreeIsWrittenEvaluatedAndRecorded) {
+    constexpr int kDepth = 200000;
+    KsnLNode* root = variable(0, 1.5);
+    for (int k = 0; k < kDepth; ++k) root = node<KsnLNodeNegate>({root});
+    NodePtr tree(root);
+
+    std::string expected;
+    for (int k = 0; k < kDepth; ++k) expected += "<negate>";
+    expected += R"(<variable  idx="0"  coef="1.5"/>)";
+    for (int k = 0; k < kDepth; ++k) expected += "</negate>";
+    EXPECT_EQ(tree->getNodeXml(), expected);
+
+    const double x[] = {2.0};
+    EXPECT_EQ(tree->calculateFunction(x), 3.0);
+    EXPECT_EQ(tree->m_children[0]->m_dFunctionValue, -3.0);
+
+    Recording r = record(tree.get(), {2.0});
+    EXPECT_EQ(r.positions, (std::map<int, int>{{0, 0}}));
+    EXPECT_EQ(r.recordedValue, 3.0);
+    EXPECT_EQ(r.f.Forward(0, {-1.0})[0], -1.5);
+    EXPECT_EQ(r.f.Reverse(1, {1.0})[0], 1.5);
 }
 
 struct PowerCase {

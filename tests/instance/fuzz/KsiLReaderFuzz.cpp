@@ -1,14 +1,17 @@
 // Feeds arbitrary text to the KsiL reader, then asks the instance what the
-// solver adapters ask. Parse errors and refused queries are normal outcomes;
-// only crashes, sanitizer reports and leaks are faults.
+// solver adapters ask, derivatives included. Parse errors and refused
+// queries are normal outcomes; only crashes, sanitizer reports, hangs and
+// leaks are faults.
 
 #include "ErrorClass.h"
 #include "KsiLReader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,6 +19,34 @@ void query(const std::function<void()>& ask) {
     try {
         ask();
     } catch (const ErrorClass&) {
+    }
+}
+
+// The dense arrays of a derivative evaluation (objective gradients of n
+// entries each) stay small, so that every input runs well within the time
+// and memory the fuzzer allows.
+bool smallEnoughToDifferentiate(KsInstance& instance) {
+    const long long n = instance.getVariableNumber();
+    const long long m = instance.getConstraintNumber();
+    const long long k = instance.getObjectiveNumber();
+    return n <= 2000 && m <= 2000 && k <= 50;
+}
+
+// The derivative pipeline of the nonlinear adapters: preparation, both
+// patterns, then one evaluation of each order at a fixed point.
+void differentiate(KsInstance& instance) {
+    query([&] { instance.prepareDerivatives(); });
+    query([&] { instance.getJacobianSparsityPattern(); });
+    query([&] { instance.getLagrangianHessianSparsityPattern(); });
+    const int n = std::max(instance.getVariableNumber(), 0);
+    const int m = std::max(instance.getConstraintNumber(), 0);
+    const int k = std::max(instance.getObjectiveNumber(), 0);
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) x[static_cast<std::size_t>(j)] = 0.5 + 0.25 * (j % 3);
+    std::vector<double> objLambda(static_cast<std::size_t>(std::max(k, 1)), 1.0);
+    std::vector<double> conLambda(static_cast<std::size_t>(std::max(m, 1)), 0.5);
+    for (int order = 0; order <= 2; ++order) {
+        query([&] { instance.evaluateAtPoint(x.data(), objLambda.data(), conLambda.data(), true, order, k); });
     }
 }
 
@@ -37,5 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     query([&] { instance->getLinearConstraintCoefficientsInRowMajor(); });
     query([&] { instance->getQuadraticTerms(); });
     query([&] { instance->checkNonlinearExpressions(); });
+    bool small = false;
+    query([&] { small = smallEnoughToDifferentiate(*instance); });
+    if (small) differentiate(*instance);
     return 0;
 }
