@@ -78,6 +78,12 @@ Figures measure(const Case& c) {
         f.ours.peakKilobytes = std::max(f.ours.peakKilobytes, ours.peakKilobytes);
         f.clp.peakKilobytes = std::max(f.clp.peakKilobytes, clp.peakKilobytes);
     }
+    // The timed runs write their result to standard output, as clp does; one
+    // more run writes it to a file to check it.
+    std::vector<std::string> checked = c.ours;
+    checked.push_back("-ksrl");
+    checked.push_back(c.resultFile);
+    runOnce(checked);
     KsFileUtil files;
     if (files.readFileToString(c.resultFile.c_str()).find("<status type=\"optimal\"") == std::string::npos) {
         throw ErrorClass("KsSolverService did not solve " + c.name + " to optimality");
@@ -143,10 +149,10 @@ int main() try {
 
     const std::string sample = "/usr/share/coin/Data/Sample/afiro.mps";
     const std::vector<Case> cases = {
-        {"afiro (MPS)", {program, "-mps", sample, "-solver", "clp", "-ksrl", result}, {clp, sample}, 20, result},
-        {"large LP (MPS)", {program, "-mps", largeMps, "-solver", "clp", "-ksrl", result}, {clp, largeMps}, 3, result},
+        {"afiro (MPS)", {program, "-mps", sample, "-solver", "clp"}, {clp, sample}, 20, result},
+        {"large LP (MPS)", {program, "-mps", largeMps, "-solver", "clp"}, {clp, largeMps}, 3, result},
         {"large LP (KsiL)",
-         {program, "-ksil", largeKsil, "-solver", "clp", "-ksrl", result},
+         {program, "-ksil", largeKsil, "-solver", "clp"},
          {clp, largeMps},
          3,
          result},

@@ -1,11 +1,11 @@
 #include "QuillonSolver.h"
 
 #include "ErrorClass.h"
+#include "KsBackEndModules.h"
 
 #include "CoinError.hpp"
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
-#include "OsiSymSolverInterface.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@ static_assert(std::is_same<CoinBigIndex, int>::value, "CoinBigIndex must be int"
 namespace {
 
 OsiSolverInterface* newClp() { return new OsiClpSolverInterface(); }
-OsiSolverInterface* newSymphony() { return new OsiSymSolverInterface(); }
+OsiSolverInterface* newSymphony() { return loadSymphonyModule().create(); }
 
 // Back-ends by a part of the solver name, first match wins; a row without a
 // constructor refuses the name with its message.
@@ -92,8 +92,8 @@ bool QuillonSolver::maximises() const {
 bool QuillonSolver::symphonyMaximises() const { return symphonyBackEnd() != nullptr && maximises(); }
 
 OsiSymSolverInterface* QuillonSolver::symphonyBackEnd() const {
-    // SYMPHONY's interface sits on a virtual base, so only a run-time cast reaches it.
-    return dynamic_cast<OsiSymSolverInterface*>(m_osiSolver);
+    const KsSymphonyModule* symphony = loadedSymphonyModule();
+    return symphony != nullptr ? symphony->backEnd(m_osiSolver) : nullptr;
 }
 
 void QuillonSolver::buildSolverInstance() {

@@ -77,7 +77,6 @@ private:
     void applySymphonyOptions();
     void applyInitialVariableValues();
     void releaseCbcArguments();
-    void runCbc();
     void fillResultHeader();
     void writeGeneralResult();
     void storeBasisLists(const int* statuses, int count, int component, const char* unknownCodeMessage);

@@ -1,11 +1,11 @@
 #include "QuillonSolver.h"
 
 #include "ErrorClass.h"
+#include "KsBackEndModules.h"
 #include "KsNumberText.h"
 
 #include "CoinError.hpp"
 #include "OsiSolverInterface.hpp"
-#include "OsiSymSolverInterface.hpp"
 
 #include <cfloat>
 #include <climits>
@@ -154,10 +154,11 @@ void QuillonSolver::applyFixedOptions() {
     if (solverNameContains("symphony")) {
         OsiSymSolverInterface* symphony = symphonyBackEnd();
         if (symphony != nullptr) {
-            symphony->setSymParam("verbosity", -2);
+            const KsSymphonyModule& module = loadSymphonyModule();
+            module.setIntParam(*symphony, "verbosity", -2);
             // From level 3 on, SYMPHONY's preprocessor crashes on tiny degenerate
             // integer programs; the document's own options may still choose one.
-            symphony->setSymParam("prep_level", kSymphonyPreprocessingLevel);
+            module.setIntParam(*symphony, "prep_level", kSymphonyPreprocessingLevel);
         }
     }
 }
@@ -226,8 +227,9 @@ void QuillonSolver::releaseCbcArguments() {
 void QuillonSolver::applySymphonyOptions() {
     OsiSymSolverInterface* symphony = symphonyBackEnd();
     if (symphony == nullptr) return;
+    const KsSymphonyModule& module = loadSymphonyModule();
     for (const SolverOption* option : m_option->getSolverOptions("symphony")) {
-        symphony->setSymParam(option->name, option->value);
+        module.setTextParam(*symphony, option->name.c_str(), option->value.c_str());
     }
 }
 

@@ -1,16 +1,14 @@
 #include "QuillonSolver.h"
 
 #include "ErrorClass.h"
+#include "KsBackEndModules.h"
 #include "KsNumberText.h"
 #include "KsResultKeywords.h"
 #include "KsVersion.h"
 
-#include "CbcModel.hpp"
 #include "CoinError.hpp"
 #include "CoinTime.hpp"
 #include "OsiClpSolverInterface.hpp"
-#include "OsiSymSolverInterface.hpp"
-#include "symphony.h"
 
 #include <functional>
 #include <iterator>
@@ -32,8 +30,10 @@ bool provenDualInfeasible(const OsiSolverInterface& solver) {
         return solver.isProvenDualInfeasible();
     } catch (const CoinError&) {
         // SYMPHONY keeps an unbounded end in its own status.
-        const auto* symphony = dynamic_cast<const OsiSymSolverInterface*>(&solver);
-        return symphony != nullptr && sym_get_status(symphony->getSymphonyEnvironment()) == TM_UNBOUNDED;
+        const KsSymphonyModule* module = loadedSymphonyModule();
+        const OsiSymSolverInterface* symphony =
+            module != nullptr ? module->backEnd(const_cast<OsiSolverInterface*>(&solver)) : nullptr;
+        return symphony != nullptr && module->unbounded(*symphony);
     }
 }
 
@@ -66,20 +66,20 @@ const char* const kNoBasisBackEnds[] = {"vol", "symphony", "dylp", "glpk"};
 
 // Solution statuses of a Cbc run, by the first query that is true.
 struct CbcStatus {
-    bool (CbcModel::*query)() const;
+    CbcQuery query;
     const char* type;
     const char* description;
 };
 
 const CbcStatus kCbcStatuses[] = {
-    {&CbcModel::isProvenOptimal, "optimal", ""},
-    {&CbcModel::isProvenInfeasible, "infeasible", "the integer program is infeasible"},
-    {&CbcModel::isProvenDualInfeasible, "unbounded", "the problem is unbounded"},
-    {&CbcModel::isContinuousUnbounded, "other", "the continuous relaxation is unbounded"},
-    {&CbcModel::isNodeLimitReached, "other", "node limit reached"},
-    {&CbcModel::isSecondsLimitReached, "other", "time limit reached"},
-    {&CbcModel::isSolutionLimitReached, "other", "solution limit reached"},
-    {&CbcModel::isAbandoned, "other", "there are numerical difficulties"},
+    {CbcQuery::provenOptimal, "optimal", ""},
+    {CbcQuery::provenInfeasible, "infeasible", "the integer program is infeasible"},
+    {CbcQuery::provenDualInfeasible, "unbounded", "the problem is unbounded"},
+    {CbcQuery::continuousUnbounded, "other", "the continuous relaxation is unbounded"},
+    {CbcQuery::nodeLimitReached, "other", "node limit reached"},
+    {CbcQuery::secondsLimitReached, "other", "time limit reached"},
+    {CbcQuery::solutionLimitReached, "other", "solution limit reached"},
+    {CbcQuery::abandoned, "other", "there are numerical difficulties"},
 };
 
 // Osi basis codes 0 free, 1 basic, 2 at upper, 3 at lower, and their result
@@ -96,17 +96,18 @@ void QuillonSolver::solve() {
     fillResultHeader();
 
     try {
-        const double start = CoinCpuTime();
         // Cbc's front end works only on a Clp back-end.
         if (solverNameContains("cbc") && dynamic_cast<OsiClpSolverInterface*>(m_osiSolver) != nullptr) {
-            CbcModel model(*m_osiSolver);
-            CbcMain0(model);
+            const KsCbcModule& cbc = loadCbcModule();
             if (m_iNumberOfCbcArgs <= 0) buildDefaultCbcArguments();
-            CbcMain1(m_iNumberOfCbcArgs, const_cast<const char**>(m_msCbcArgs), model);
-            releaseCbcArguments();
-            m_dCpuTime = CoinCpuTime() - start;
-            writeResult(model);
+            const double start = CoinCpuTime();
+            cbc.run(*m_osiSolver, m_iNumberOfCbcArgs, const_cast<const char**>(m_msCbcArgs), [&](CbcModel& model) {
+                releaseCbcArguments();
+                m_dCpuTime = CoinCpuTime() - start;
+                writeResult(model);
+            });
         } else {
+            const double start = CoinCpuTime();
             releaseCbcArguments();
             if (hasIntegerVariables()) {
                 m_osiSolver->branchAndBound();
@@ -244,10 +245,11 @@ void QuillonSolver::writeResult(OsiSolverInterface* solver) {
 
 void QuillonSolver::writeResult(CbcModel& model) {
     try {
+        const KsCbcModule& cbc = loadCbcModule();
         writeGeneralResult();
         const CbcStatus* status = nullptr;
         for (const CbcStatus& candidate : kCbcStatuses) {
-            if ((model.*candidate.query)()) {
+            if (cbc.holds(model, candidate.query)) {
                 status = &candidate;
                 break;
             }
@@ -257,9 +259,9 @@ void QuillonSolver::writeResult(CbcModel& model) {
         } else {
             m_result->setSolutionStatus(0, "other", "unknown");
         }
-        const double objectiveValue = model.getObjValue();
+        const double objectiveValue = cbc.objectiveValue(model);
         m_result->setObjectiveValues(0, &objectiveValue);
-        const double* x = model.solver() != nullptr ? model.solver()->getColSolution() : nullptr;
+        const double* x = cbc.columnSolution(model);
         if (x != nullptr) m_result->setVariableValues(0, x);
         m_sKsrl = m_ksrlWriter->writeKsrL(m_result);
     } catch (const ErrorClass& e) {

@@ -1,0 +1,62 @@
+#include "KsBackEndModules.h"
+#include "QuillonRun.h"
+#include "TextCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+struct LoadFailure {
+    std::string path;
+    const char* entry;
+    std::string message;
+};
+
+TEST(KsBackEndModules, ModulesThatCannotServeGiveTheMissingSolverMessage) {
+    const std::string symphony = backEndModulePath("libks_symphony_module.so");
+    const std::string absent = backEndModulePath("libks_absent_module.so");
+    const std::vector<LoadFailure> cases = {
+        {absent, "ksCbcModule", "the Cbc solver requested is not present: " + absent},
+        {symphony, "ksCbcModule", "the Cbc solver requested is not present: " + symphony + " has no ksCbcModule"},
+    };
+    for (const LoadFailure& c : cases) {
+        const std::string message =
+            kstest::errorMessageOf([&] { loadBackEndModule(c.path, c.entry, "Cbc"); });
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+    }
+}
+
+TEST(KsBackEndModules, TablesAreLoadedOnceWithThisLayout) {
+    const KsCbcModule& cbc = loadCbcModule();
+    EXPECT_EQ(cbc.layout, kKsBackEndModuleLayout);
+    EXPECT_EQ(&loadCbcModule(), &cbc);
+    const KsSymphonyModule& symphony = loadSymphonyModule();
+    EXPECT_EQ(symphony.layout, kKsBackEndModuleLayout);
+    EXPECT_EQ(loadedSymphonyModule(), &symphony);
+}
+
+bool mapped(const char* library) {
+    std::ifstream maps("/proc/self/maps");
+    const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    return text.find(library) != std::string::npos;
+}
+
+// In a process of its own: a Clp run leaves Cbc's libraries unmapped, a Cbc run maps them.
+TEST(KsBackEndModules, CbcIsLoadedOnlyWhenARunAsksForIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool lpOptimal = kstest::runQuillon("clp", kstest::kMinLp)->error.empty();
+            const bool cbcAfterLp = mapped("libCbcSolver");
+            const bool mipOptimal = kstest::runQuillon("cbc", kstest::kKnapsack)->error.empty();
+            std::exit(lpOptimal && mipOptimal && !cbcAfterLp && mapped("libCbcSolver") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
