@@ -4,6 +4,7 @@
 #include "ErrorClass.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,12 @@
 
 namespace ksad {
 namespace {
+
+// Every operation sequence made or reordered gets a number of its own.
+std::uint64_t nextSequence() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 double signOf(double x) { return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0); }
 
@@ -146,7 +153,7 @@ void scheduleByLevel(Recording& r) {
 
 }  // namespace
 
-ADFun::ADFun(const std::vector<ADDouble>& x, const std::vector<ADDouble>& y) {
+ADFun::ADFun(const std::vector<ADDouble>& x, const std::vector<ADDouble>& y) : m_sequence(nextSequence()) {
     std::unique_ptr<Recording> recording = takeActiveRecording();
     if (!recording) {
         if (!x.empty()) throw ErrorClass("ADFun: no recording is active; Independent must come first");
@@ -236,6 +243,7 @@ void ADFun::resetSweepState() {
 
 void ADFun::SplitRange(std::size_t first) {
     if (first > Range()) throw ErrorClass("ADFun::SplitRange: the split lies beyond the range");
+    m_sequence = nextSequence();
     const std::size_t n = m_domain;
     const std::size_t count = m_ops.size();
     // Bit 0: the first part needs the slot, bit 1: the second part does.
@@ -345,8 +353,7 @@ std::vector<double> ADFun::Forward(std::size_t p, const std::vector<double>& x, 
     return rangeOf(m_tangent, false, part);
 }
 
-std::vector<double> ADFun::Reverse(std::size_t p, const std::vector<double>& w, RangePart part) {
-    if (p < 1 || p > 2) throw ErrorClass("ADFun::Reverse: the order must be 1 or 2");
+void ADFun::startReverse(std::size_t p, const std::vector<double>& w, RangePart part) {
     std::size_t first = 0;
     std::size_t last = 0;
     componentsOf(part, &first, &last);
@@ -375,6 +382,13 @@ std::vector<double> ADFun::Reverse(std::size_t p, const std::vector<double>& w, 
     for (std::size_t i = first; i < last; ++i) {
         if (m_rangeIndex[i] >= 0) bar[m_rangeIndex[i]] += w[i - first];
     }
+}
+
+std::vector<double> ADFun::Reverse(std::size_t p, const std::vector<double>& w, RangePart part) {
+    if (p < 1 || p > 2) throw ErrorClass("ADFun::Reverse: the order must be 1 or 2");
+    startReverse(p, w, part);
+    const unsigned segments = segmentsOf(part);
+    const double* bar = m_adjoint.data();
     // Later segments use earlier ones, so the reverse sweep takes them last first.
     for (unsigned g = kSegments; g-- > 0;) {
         if (!(segments & (1u << g))) continue;
@@ -396,6 +410,59 @@ std::vector<double> ADFun::Reverse(std::size_t p, const std::vector<double>& w, 
         }
         clearAdjointEnds(m_adjointTangent);
     }
+    clearAdjointEnds(m_adjoint);
+    return out;
+}
+
+ADFun::ReversePath ADFun::PathOf(const std::vector<std::int32_t>& components, RangePart part) const {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    componentsOf(part, &first, &last);
+    ReversePath path;
+    path.part = part;
+    path.components = components;
+    path.sequence = m_sequence;
+    std::vector<char> reaches(slotCount(), 0);
+    for (const std::int32_t c : components) {
+        if (c < 0 || static_cast<std::size_t>(c) < first || static_cast<std::size_t>(c) >= last) {
+            throw ErrorClass("ADFun::PathOf: a component outside the part");
+        }
+        const std::int32_t v = m_rangeIndex[static_cast<std::size_t>(c)];
+        if (v >= 0) reaches[static_cast<std::size_t>(v)] = 1;
+    }
+    const std::int32_t* arg = m_args.data();
+    for (std::size_t k = m_ops.size(); k-- > 0;) {
+        if (!reaches[m_domain + k]) continue;
+        path.operations.push_back(static_cast<std::int32_t>(k));
+        reaches[static_cast<std::size_t>(arg[2 * k])] = 1;
+        reaches[static_cast<std::size_t>(arg[2 * k + 1])] = 1;
+    }
+    return path;
+}
+
+std::vector<double> ADFun::ReverseOver(const ReversePath& path) {
+    if (path.sequence != m_sequence) throw ErrorClass("ADFun::ReverseOver: the path belongs to another operation sequence");
+    std::size_t first = 0;
+    std::size_t last = 0;
+    componentsOf(path.part, &first, &last);
+    std::vector<double>& w = m_pathWeights;
+    w.assign(last - first, 0.0);
+    for (const std::int32_t c : path.components) w[static_cast<std::size_t>(c) - first] = 1.0;
+    startReverse(1, w, path.part);
+    double* bar = m_adjoint.data();
+    const std::int32_t* arg = m_args.data();
+    const double* d = m_partial.data();
+    const std::size_t n = m_domain;
+    // The path's operations are those its components depend on, so they lie in the part's segments.
+    for (const std::int32_t op : path.operations) {
+        const std::size_t k = static_cast<std::size_t>(op);
+        const double zb = bar[n + k];
+        if (zb == 0.0) continue;
+        bar[n + k] = 0.0;
+        bar[arg[2 * k]] += zb * d[2 * k];
+        bar[arg[2 * k + 1]] += zb * d[2 * k + 1];
+    }
+    std::vector<double> out(m_adjoint.begin(), m_adjoint.begin() + static_cast<std::ptrdiff_t>(n));
     clearAdjointEnds(m_adjoint);
     return out;
 }

@@ -61,6 +61,20 @@ public:
     // weighs its components only, which its own sweeps must have reached.
     std::vector<double> Reverse(std::size_t p, const std::vector<double>& w, RangePart part = RangePart::All);
 
+    // Range components of one part and the operations they depend on, last
+    // first (ADFun::PathOf). Structural: it holds at every point, for the
+    // operation sequence it was made from.
+    struct ReversePath {
+        RangePart part = RangePart::All;
+        std::vector<std::int32_t> components;
+        std::vector<std::int32_t> operations;
+        std::uint64_t sequence = 0;
+    };
+    ReversePath PathOf(const std::vector<std::int32_t>& components, RangePart part) const;
+    // The gradient of the sum of the path's components, as Reverse(1) with
+    // weight 1 on each gives it, passing only the path's operations.
+    std::vector<double> ReverseOver(const ReversePath& path);
+
     // Jacobian sparsity of F times the N x q pattern r (r[j*q + k]); returns
     // the M x q pattern (entry i*q + k). Independent of the point.
     std::vector<bool> ForSparseJac(std::size_t q, const std::vector<bool>& r);
@@ -86,6 +100,9 @@ private:
     static unsigned segmentsOf(RangePart part);
     void componentsOf(RangePart part, std::size_t* first, std::size_t* last) const;
     void resetSweepState();
+    // The checks and set-up of a reverse sweep of order p over part, with
+    // the weights w on the adjoints.
+    void startReverse(std::size_t p, const std::vector<double>& w, RangePart part);
 
     void forwardZero(std::size_t begin, std::size_t end);
     void forwardOne(std::size_t begin, std::size_t end);
@@ -113,6 +130,8 @@ private:
     // Until SplitRange every operation is in segment 0 and every component in the first part.
     std::size_t m_segmentEnd[kSegments] = {0, 0, 0, 0};
     std::size_t m_rangeSplit = 0;
+    // Changes with every new or reordered operation sequence, so a path of an older one is refused.
+    std::uint64_t m_sequence = 0;
 
     // Sweep state at the current point, one bit per segment that holds it.
     std::vector<double> m_value;    // per slot
@@ -121,6 +140,7 @@ private:
     std::vector<double> m_second;   // per operation: d2/da2, d2/dadb, d2/db2
     std::vector<double> m_adjoint;
     std::vector<double> m_adjointTangent;
+    std::vector<double> m_pathWeights;
     unsigned m_valuesAt = 0;
     unsigned m_tangentsAt = 0;
     unsigned m_firstPartialsAt = 0;

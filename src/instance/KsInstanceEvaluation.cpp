@@ -371,20 +371,29 @@ void KsInstance::sweepJacobianRows() {
     sweepPartAtPoint(ksad::RangePart::Second);
     // The constraint part's components are the whole range's less the objectives.
     const int offset = m_iConstraintComponentOffset;
-    const int seedOffset = m_bJacobianByForwardSweeps ? 0 : offset;
-    const int sourceOffset = m_bJacobianByForwardSweeps ? offset : 0;
-    std::vector<double>& seeds = m_bJacobianByForwardSweeps ? m_vdZeroDomainVector : m_vdConstraintRangeVector;
     ksad::ADFun& f = *m_adFunction;
+    if (!m_bJacobianByForwardSweeps && m_jacobianPaths.empty()) {
+        for (int group = 0; group < g.groupCount(); ++group) {
+            const std::vector<std::int32_t> rows(g.seeds.begin() + g.seedStarts[group],
+                                                 g.seeds.begin() + g.seedStarts[group + 1]);
+            m_jacobianPaths.push_back(f.PathOf(rows, ksad::RangePart::Second));
+        }
+    }
+    std::vector<double>& seeds = m_vdZeroDomainVector;
     for (int group = 0; group < g.groupCount(); ++group) {
         if (g.readStarts[group + 1] == g.readStarts[group]) continue;
-        for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k] - seedOffset] = 1.0;
-        m_vdFirstOrderResults = m_bJacobianByForwardSweeps ? f.Forward(1, seeds, ksad::RangePart::Second)
-                                                           : f.Reverse(1, seeds, ksad::RangePart::Second);
+        if (m_bJacobianByForwardSweeps) {
+            for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k]] = 1.0;
+            m_vdFirstOrderResults = f.Forward(1, seeds, ksad::RangePart::Second);
+            for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k]] = 0.0;
+        } else {
+            m_vdFirstOrderResults = f.ReverseOver(m_jacobianPaths[static_cast<std::size_t>(group)]);
+        }
+        const int sourceOffset = m_bJacobianByForwardSweeps ? offset : 0;
         for (int k = g.readStarts[group]; k < g.readStarts[group + 1]; ++k) {
             m_mdJacobianValues[g.targets[k]] =
                 m_vdFirstOrderResults[static_cast<std::size_t>(g.sources[k] - sourceOffset)];
         }
-        for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k] - seedOffset] = 0.0;
     }
 }
 

@@ -326,6 +326,37 @@ TEST(ADDerivatives, RangeParts) {
     }
 }
 
+// A path's sweep gives the gradient of the sum of its components, at every
+// split and for every set of a part's components, the sweeps in any order.
+TEST(ADDerivatives, ReversePathsGiveTheSumsGradient) {
+    const std::vector<std::vector<double>> points = {{0.5, 1.5, 2.0}, {-0.7, 0.2, 0.9}};
+    using ksad::RangePart;
+    const std::size_t m = 5;
+    for (std::size_t split = 0; split <= m; ++split) {
+        ksad::ADFun f = record(twoParts, points[0]);
+        f.SplitRange(split);
+        ksad::ADFun whole = record(twoParts, points[0]);
+        for (const std::vector<double>& x : points) {
+            whole.Forward(0, x);
+            f.Forward(0, x, RangePart::Second);
+            // Every subset of the second part's components, as a bit mask.
+            for (unsigned mask = 0; mask < (1u << (m - split)); ++mask) {
+                SCOPED_TRACE("split " + std::to_string(split) + ", components " + std::to_string(mask));
+                std::vector<std::int32_t> components;
+                std::vector<double> w(m, 0.0);
+                for (std::size_t c = split; c < m; ++c) {
+                    if (mask & (1u << (c - split))) {
+                        components.push_back(static_cast<std::int32_t>(c));
+                        w[c] = 1.0;
+                    }
+                }
+                const ksad::ADFun::ReversePath path = f.PathOf(components, RangePart::Second);
+                EXPECT_TRUE(kstest::allNear(f.ReverseOver(path), whole.Reverse(1, w), 1e-15));
+            }
+        }
+    }
+}
+
 // A part's sweeps do not make the other part's state, nor keep it at another point.
 TEST(ADDerivatives, RangePartsOutOfOrderAreErrors) {
     using ksad::RangePart;
@@ -372,6 +403,20 @@ TEST(ADDerivatives, RangePartsOutOfOrderAreErrors) {
          "ADFun::Reverse: the weights must have one entry per component of the part"},
         {"a split beyond the range", [](ksad::ADFun& f) { f.SplitRange(6); },
          "ADFun::SplitRange: the split lies beyond the range"},
+        {"a path component of the other part",
+         [](ksad::ADFun& f) { f.PathOf({1, 2}, RangePart::Second); },
+         "ADFun::PathOf: a component outside the part"},
+        {"a path of the sequence before a split",
+         [&](ksad::ADFun& f) {
+             const ksad::ADFun::ReversePath path = f.PathOf({2}, RangePart::Second);
+             f.SplitRange(3);
+             f.Forward(0, x);
+             f.ReverseOver(path);
+         },
+         "ADFun::ReverseOver: the path belongs to another operation sequence"},
+        {"a path's sweep before a point",
+         [](ksad::ADFun& f) { f.ReverseOver(f.PathOf({2, 4}, RangePart::Second)); },
+         "ADFun::Reverse needs a Forward(0) at the current point first"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
