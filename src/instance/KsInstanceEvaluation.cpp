@@ -380,6 +380,7 @@ void KsInstance::sweepJacobianRows() {
         }
     }
     std::vector<double>& seeds = m_vdZeroDomainVector;
+    const int sourceOffset = m_bJacobianByForwardSweeps ? offset : 0;
     for (int group = 0; group < g.groupCount(); ++group) {
         if (g.readStarts[group + 1] == g.readStarts[group]) continue;
         if (m_bJacobianByForwardSweeps) {
@@ -389,7 +390,6 @@ void KsInstance::sweepJacobianRows() {
         } else {
             m_vdFirstOrderResults = f.ReverseOver(m_jacobianPaths[static_cast<std::size_t>(group)]);
         }
-        const int sourceOffset = m_bJacobianByForwardSweeps ? offset : 0;
         for (int k = g.readStarts[group]; k < g.readStarts[group + 1]; ++k) {
             m_mdJacobianValues[g.targets[k]] =
                 m_vdFirstOrderResults[static_cast<std::size_t>(g.sources[k] - sourceOffset)];
