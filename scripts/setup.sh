@@ -12,7 +12,8 @@ coinor-libsymphony-dev libmumps-seq-dev
 libgtest-dev libbenchmark-dev
 libxml2-utils
 clang-14 libclang-rt-14-dev
-libadolc-dev coinor-clp
+libadolc-dev coinor-clp coinor-cbc curl gjh-asl-json
+coinor-libdylp-dev coinor-libvol-dev
 "
 
 missing=""
