@@ -124,7 +124,6 @@ TEST(KsSolverServiceProgram, ErrorsBecomeErrorResultsWithTheirExitCodes) {
          "encountered a spurious character in the lexer\nThe first character is: ;\n",
          "",
          ""},
-        {"no arguments: the shell is not built", {}, {}, 1, "", "the interactive shell is not built yet", ""},
         {"no instance",
          {"-solver", "clp"},
          {},

@@ -7,9 +7,12 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace apptest {
 
@@ -36,9 +39,14 @@ std::string TempFolder::write(const std::string& name, const std::string& text) 
 bool TempFolder::exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& folder) {
+                      const std::string& folder, const std::string& input, int deadlineSeconds) {
+    const std::string inPath = folder + "/.program-stdin";
     const std::string outPath = folder + "/.program-stdout";
     const std::string errPath = folder + "/.program-stderr";
+    {
+        std::ofstream in(inPath, std::ios::binary);
+        in << input;
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -47,7 +55,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     ProgramRun run;
     const pid_t child = fork();
     if (child == 0) {
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(inPath.c_str(), O_RDONLY);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
@@ -60,10 +68,20 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     EXPECT_GT(child, 0) << "fork failed";
     if (child <= 0) return run;
     int status = 0;
-    waitpid(child, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadlineSeconds);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << program << " was still running after " << deadlineSeconds << " s and was killed";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
     run.out = kstest::readTextFile(outPath);
     run.err = kstest::readTextFile(errPath);
+    std::remove(inPath.c_str());
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return run;

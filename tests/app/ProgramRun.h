@@ -31,9 +31,11 @@ struct ProgramRun {
     std::string err;
 };
 
-// Runs the program with these arguments in the folder, standard input empty,
-// and collects what it printed.
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder);
+// Runs the program with these arguments in the folder, standard input
+// holding input (empty by default), and collects what it printed. A program
+// still running after deadlineSeconds is killed and the test fails.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                      const std::string& input = std::string(), int deadlineSeconds = 120);
 
 // The absolute path of a file beside the tests.
 std::string testFile(const std::string& relativePath);
