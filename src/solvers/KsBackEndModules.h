@@ -52,11 +52,19 @@ struct KsSymphonyModule {
     bool (*unbounded)(const OsiSymSolverInterface& solver);
 };
 
+// DyLP and Vol behind Osi layers of our own: a module makes their solvers.
+struct KsLpModule {
+    unsigned layout;
+    OsiSolverInterface* (*create)();
+};
+
 // The module's table, loaded on the first call; a module that cannot be loaded
 // throws ErrorClass "the Cbc solver requested is not present: " (or
 // "the SYMPHONY solver requested is not present: ") and the reason.
 const KsCbcModule& loadCbcModule();
 const KsSymphonyModule& loadSymphonyModule();
+const KsLpModule& loadDylpModule();
+const KsLpModule& loadVolModule();
 // The SYMPHONY table when the module has been loaded, else null: no solver
 // can then be SYMPHONY's.
 const KsSymphonyModule* loadedSymphonyModule();

@@ -19,6 +19,8 @@ namespace {
 
 OsiSolverInterface* newClp() { return new OsiClpSolverInterface(); }
 OsiSolverInterface* newSymphony() { return loadSymphonyModule().create(); }
+OsiSolverInterface* newVol() { return loadVolModule().create(); }
+OsiSolverInterface* newDylp() { return loadDylpModule().create(); }
 
 // Back-ends by a part of the solver name, first match wins; a row without a
 // constructor refuses the name with its message.
@@ -30,10 +32,10 @@ struct BackEnd {
 
 const BackEnd kBackEnds[] = {
     {"clp", newClp, nullptr},
-    {"vol", nullptr, "the Vol solver requested is not present"},
+    {"vol", newVol, nullptr},
     {"cplex", nullptr, "a supported solver was not defined"},
     {"glpk", nullptr, "a supported solver was not defined"},
-    {"dylp", nullptr, "the DyLP solver requested is not present"},
+    {"dylp", newDylp, nullptr},
     {"symphony", newSymphony, nullptr},
 };
 
