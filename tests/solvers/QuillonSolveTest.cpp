@@ -260,6 +260,31 @@ TEST(QuillonSolve, IntegerPrograms) {
     }
 }
 
+// An "osi" offset replaces the instance's constant and counts alike on every
+// back-end, SYMPHONY's negated maximisation included.
+TEST(QuillonSolve, AnOffsetFromTheOptionsCountsAlikeOnEveryBackEnd) {
+    struct Case {
+        std::string name;
+        std::string ksil;
+        double objective;
+    };
+    const std::string offset = optionDocument({solverOption("osi", "OsiObjOffset", "100", "OsiDblParam")});
+    const std::vector<Case> cases = {
+        {"clp", kstest::kMaxLpWithConstant, 11 - 100},
+        {"symphony", kstest::kMaxLpWithConstant, 11 - 100},
+        {"cbc", kstest::kKnapsack, 21 - 100},
+        {"symphony", kstest::kKnapsack, 21 - 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.objective));
+        auto run = runQuillon(c.name, c.ksil, offset);
+        ASSERT_EQ(run->error, "");
+        const OptimizationSolution* solution = solutionWithStatus(run->solver->m_result, "optimal", "");
+        ASSERT_NE(solution, nullptr);
+        expectObjective(*solution, c.objective, 1e-9);
+    }
+}
+
 TEST(QuillonSolve, CbcPrintsItsLogOnlyWhenGivenOptions) {
     struct Case {
         std::string ksol;
