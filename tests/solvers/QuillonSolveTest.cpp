@@ -236,10 +236,17 @@ TEST(QuillonSolve, IntegerPrograms) {
          "Quillon cbc"},
         {"infeasible through SYMPHONY", "symphony", kstest::kInfeasibleMip, "", "infeasible",
          "the problem is primal infeasible", NAN, {}, "Quillon symphony"},
-        {"unbounded", "cbc", kstest::unboundedProblem("I"), "", "unbounded", "the problem is unbounded", NAN, {},
-         "Quillon cbc"},
-        {"unbounded through SYMPHONY", "symphony", kstest::unboundedProblem("I"), "", "unbounded",
-         "the problem is unbounded", NAN, {}, "Quillon symphony"},
+        // A dual infeasible relaxation with no integer-feasible point known says
+        // nothing sure: the first has integer points, the second none.
+        {"dual infeasible relaxation", "cbc", kstest::unboundedProblem("I"), "", "unsure",
+         "the continuous relaxation is dual infeasible", NAN, {}, "Quillon cbc"},
+        {"dual infeasible relaxation through SYMPHONY", "symphony", kstest::unboundedProblem("I"), "", "unsure",
+         "the continuous relaxation is dual infeasible", NAN, {}, "Quillon symphony"},
+        {"dual infeasible relaxation, no integer point", "cbc", kstest::kNoIntegerPointUnboundedRelaxation, "",
+         "unsure", "the continuous relaxation is dual infeasible", NAN, {}, "Quillon cbc"},
+        {"dual infeasible relaxation through SYMPHONY, no integer point", "symphony",
+         kstest::kNoIntegerPointUnboundedRelaxation, "", "unsure", "the continuous relaxation is dual infeasible",
+         NAN, {}, "Quillon symphony"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
