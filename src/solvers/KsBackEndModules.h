@@ -63,7 +63,9 @@ const KsSymphonyModule& loadSymphonyModule();
 // can then be SYMPHONY's.
 const KsSymphonyModule* loadedSymphonyModule();
 
-// The path of a module file in the folder the modules are built into.
+// The path of a module file: in a "modules" folder beside the running program,
+// else in <program folder>/../lib/kssolverservice as installed, else in the
+// folder the modules are built into.
 std::string backEndModulePath(const char* file);
 // Loads the module at path and returns the table its entry function gives;
 // ErrorClass "the <solverName> solver requested is not present: " and the
