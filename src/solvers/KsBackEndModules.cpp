@@ -5,9 +5,43 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
+#include <vector>
 
-std::string backEndModulePath(const char* file) { return std::string(KS_BACKEND_MODULE_DIR) + "/" + file; }
+namespace {
+
+// Where modules are looked for, in order: a "modules" folder beside the running
+// program (a program moved with its modules), the installed layout, and last the
+// build folder, so that an installed or moved program never loads a build's modules.
+const std::vector<std::string>& moduleFolders() {
+    static const std::vector<std::string> folders = [] {
+        std::vector<std::string> found;
+        std::error_code unknown;
+        // Without links left in the program's path, ".." may be taken away by its text.
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", unknown);
+        if (!unknown && program.has_parent_path()) {
+            found.push_back(program.parent_path() / "modules");
+            found.push_back((program.parent_path() / KS_BACKEND_MODULE_INSTALLED_DIR).lexically_normal());
+        }
+        found.push_back(KS_BACKEND_MODULE_DIR);
+        return found;
+    }();
+    return folders;
+}
+
+}  // namespace
+
+std::string backEndModulePath(const char* file) {
+    const std::vector<std::string>& folders = moduleFolders();
+    for (const std::string& folder : folders) {
+        const std::string path = folder + "/" + file;
+        std::error_code unreadable;
+        if (std::filesystem::is_regular_file(path, unreadable)) return path;
+    }
+    // Found nowhere: the loader's message names the place an install puts it.
+    return (folders.size() > 1 ? folders[1] : folders[0]) + "/" + file;
+}
 
 const void* loadBackEndModule(const std::string& path, const char* entry, const char* solverName) {
     const std::string missing = std::string("the ") + solverName + " solver requested is not present: ";

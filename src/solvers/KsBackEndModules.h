@@ -13,7 +13,7 @@ class OsiSymSolverInterface;
 // own, loaded the first time a run asks for them: a run on Clp never loads them.
 // Each module exports one C function returning its table; the layout number
 // changes whenever a table does, so a stale module is refused, not misread.
-constexpr unsigned kKsBackEndModuleLayout = 1;
+constexpr unsigned kKsBackEndModuleLayout = 2;
 
 // The status queries of a finished Cbc run.
 enum class CbcQuery {
@@ -30,11 +30,13 @@ enum class CbcQuery {
 struct KsCbcModule {
     unsigned layout;
     // Constructs a CbcModel from the solver (the model works on a copy), runs
-    // CbcMain0 and then CbcMain1 with the arguments, and hands the finished
-    // model to finished.
+    // CbcMain0 and then CbcMain1 with the arguments on one parameter table, and
+    // hands the finished model to finished.
     void (*run)(OsiSolverInterface& solver, int argc, const char** argv,
                 const std::function<void(CbcModel&)>& finished);
     bool (*holds)(CbcModel& model, CbcQuery query);
+    // The run has found an integer-feasible solution.
+    bool (*solutionKnown)(CbcModel& model);
     // Best objective times the solver's objective sense.
     double (*objectiveValue)(CbcModel& model);
     // The column solution of the model's solver, or null.
@@ -69,7 +71,9 @@ const KsLpModule& loadVolModule();
 // can then be SYMPHONY's.
 const KsSymphonyModule* loadedSymphonyModule();
 
-// The path of a module file in the folder the modules are built into.
+// The path of a module file: in a "modules" folder beside the running program,
+// else in <program folder>/../lib/kssolverservice as installed, else in the
+// folder the modules are built into.
 std::string backEndModulePath(const char* file);
 // Loads the module at path and returns the table its entry function gives;
 // ErrorClass "the <solverName> solver requested is not present: " and the

@@ -132,11 +132,19 @@ void QuillonSolver::setSolverOptions() {
             m_ksolReader = new KsoLReader();
             m_option = m_ksolReader->readKsoL(m_sKsol);
         }
-        if (m_option == nullptr || m_option->getNumberOfSolverOptions() <= 0) return;
-        applyOsiOptions();
-        if (solverNameContains("cbc")) buildCbcArguments();
-        if (solverNameContains("symphony")) applySymphonyOptions();
-        if (m_option->getNumberOfInitialVariableValues() > 0) applyInitialVariableValues();
+        if (m_option != nullptr && m_option->getNumberOfSolverOptions() > 0) {
+            applyOsiOptions();
+            if (solverNameContains("cbc")) buildCbcArguments();
+            if (solverNameContains("symphony")) applySymphonyOptions();
+            if (m_option->getNumberOfInitialVariableValues() > 0) applyInitialVariableValues();
+        }
+        // SYMPHONY minimises the negated objective, so the offset turns with it,
+        // whether it came from the instance or from an "osi" option.
+        if (symphonyMaximises()) {
+            double offset = 0.0;
+            m_osiSolver->getDblParam(OsiObjOffset, offset);
+            m_osiSolver->setDblParam(OsiObjOffset, -offset);
+        }
     } catch (const ErrorClass& e) {
         throwErrorResult(*m_ksrlWriter, e.m_sErrorMessage, ErrorNotice::printed, ErrorResult::fresh);
     } catch (const CoinError& e) {
@@ -146,11 +154,9 @@ void QuillonSolver::setSolverOptions() {
 
 void QuillonSolver::applyFixedOptions() {
     m_osiSolver->setHintParam(OsiDoReducePrint, true, OsiHintTry);
-    // Osi subtracts its offset from the objective, so the constant goes in negated
-    // (twice for SYMPHONY's negated maximisation).
+    // Osi subtracts its offset from the objective, so the constant goes in negated.
     const double* constants = m_instance->getObjectiveConstants();
-    const double constant = constants != nullptr ? constants[0] : 0.0;
-    m_osiSolver->setDblParam(OsiObjOffset, symphonyMaximises() ? constant : -constant);
+    m_osiSolver->setDblParam(OsiObjOffset, constants != nullptr ? -constants[0] : 0.0);
     if (solverNameContains("symphony")) {
         OsiSymSolverInterface* symphony = symphonyBackEnd();
         if (symphony != nullptr) {

@@ -59,6 +59,11 @@ const OsiStatus kOsiStatuses[] = {
      "iteration limit reached", true},
 };
 
+// SYMPHONY's branch and bound with a dual infeasible relaxation and no
+// integer-feasible point: the integer program may as well be infeasible.
+const OsiStatus kOsiRelaxationDualInfeasible = {provenDualInfeasible, "unsure",
+                                                "the continuous relaxation is dual infeasible", false};
+
 const char* const kZeroVariablesWarning = "Warning: this problem has zero decision variables!";
 
 // Back-ends whose basis statuses are not asked for.
@@ -72,15 +77,20 @@ struct CbcStatus {
 };
 
 const CbcStatus kCbcStatuses[] = {
+    // Asked first: Cbc calls a run optimal whenever it holds a point, but with a
+    // dual infeasible relaxation a known integer point makes the program
+    // unbounded (kCbcUnbounded); without one it may as well be infeasible.
+    {CbcQuery::provenDualInfeasible, "unsure", "the continuous relaxation is dual infeasible"},
     {CbcQuery::provenOptimal, "optimal", ""},
     {CbcQuery::provenInfeasible, "infeasible", "the integer program is infeasible"},
-    {CbcQuery::provenDualInfeasible, "unbounded", "the problem is unbounded"},
     {CbcQuery::continuousUnbounded, "other", "the continuous relaxation is unbounded"},
     {CbcQuery::nodeLimitReached, "other", "node limit reached"},
     {CbcQuery::secondsLimitReached, "other", "time limit reached"},
     {CbcQuery::solutionLimitReached, "other", "solution limit reached"},
     {CbcQuery::abandoned, "other", "there are numerical difficulties"},
 };
+
+const CbcStatus kCbcUnbounded = {CbcQuery::provenDualInfeasible, "unbounded", "the problem is unbounded"};
 
 // Osi basis codes 0 free, 1 basic, 2 at upper, 3 at lower, and their result
 // categories in the order they are written.
@@ -214,6 +224,10 @@ void QuillonSolver::writeResult(OsiSolverInterface* solver) {
                 break;
             }
         }
+        if (status != nullptr && status->query == provenDualInfeasible && hasIntegerVariables() &&
+            solver->getColSolution() == nullptr) {
+            status = &kOsiRelaxationDualInfeasible;
+        }
         if (solverNameContains("vol")) {
             writeVolumeStatus(*solver);
         } else if (status != nullptr) {
@@ -281,6 +295,9 @@ void QuillonSolver::writeResult(CbcModel& model) {
                 status = &candidate;
                 break;
             }
+        }
+        if (status != nullptr && status->query == CbcQuery::provenDualInfeasible && cbc.solutionKnown(model)) {
+            status = &kCbcUnbounded;
         }
         if (status != nullptr) {
             m_result->setSolutionStatus(0, status->type, status->description);

@@ -72,6 +72,19 @@ inline std::string unboundedProblem(const std::string& type) {
            "</linearConstraintCoefficients></instanceData></ksil>";
 }
 
+// min -x0 s.t. x0 - 2 x1 = 0.5 with x0, x1 free integers: no integer point, and
+// the continuous relaxation is unbounded.
+inline const char* const kNoIntegerPointUnboundedRelaxation =
+    "<ksil><instanceData>"
+    "<variables numberOfVariables=\"2\"><var type=\"I\" lb=\"-INF\" mult=\"2\"/></variables>"
+    "<objectives numberOfObjectives=\"1\"><obj maxOrMin=\"min\" numberOfObjCoef=\"1\"><coef idx=\"0\">-1</coef>"
+    "</obj></objectives>"
+    "<constraints numberOfConstraints=\"1\"><con lb=\"0.5\" ub=\"0.5\"/></constraints>"
+    "<linearConstraintCoefficients numberOfValues=\"2\">"
+    "<start><el>0</el><el>1</el><el>2</el></start><rowIdx><el mult=\"2\">0</el></rowIdx>"
+    "<value><el>1</el><el>-2</el></value>"
+    "</linearConstraintCoefficients></instanceData></ksil>";
+
 // max 8 x0 + 11 x1 + 6 x2 + 4 x3 s.t. 5 x0 + 7 x1 + 4 x2 + 3 x3 <= 14, binary:
 // 21 at (0, 1, 1, 1), while the continuous relaxation reaches 22.
 inline const char* const kKnapsack =

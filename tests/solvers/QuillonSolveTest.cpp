@@ -236,10 +236,17 @@ TEST(QuillonSolve, IntegerPrograms) {
          "Quillon cbc"},
         {"infeasible through SYMPHONY", "symphony", kstest::kInfeasibleMip, "", "infeasible",
          "the problem is primal infeasible", NAN, {}, "Quillon symphony"},
-        {"unbounded", "cbc", kstest::unboundedProblem("I"), "", "unbounded", "the problem is unbounded", NAN, {},
-         "Quillon cbc"},
-        {"unbounded through SYMPHONY", "symphony", kstest::unboundedProblem("I"), "", "unbounded",
-         "the problem is unbounded", NAN, {}, "Quillon symphony"},
+        // A dual infeasible relaxation with no integer-feasible point known says
+        // nothing sure: the first has integer points, the second none.
+        {"dual infeasible relaxation", "cbc", kstest::unboundedProblem("I"), "", "unsure",
+         "the continuous relaxation is dual infeasible", NAN, {}, "Quillon cbc"},
+        {"dual infeasible relaxation through SYMPHONY", "symphony", kstest::unboundedProblem("I"), "", "unsure",
+         "the continuous relaxation is dual infeasible", NAN, {}, "Quillon symphony"},
+        {"dual infeasible relaxation, no integer point", "cbc", kstest::kNoIntegerPointUnboundedRelaxation, "",
+         "unsure", "the continuous relaxation is dual infeasible", NAN, {}, "Quillon cbc"},
+        {"dual infeasible relaxation through SYMPHONY, no integer point", "symphony",
+         kstest::kNoIntegerPointUnboundedRelaxation, "", "unsure", "the continuous relaxation is dual infeasible",
+         NAN, {}, "Quillon symphony"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,6 +264,31 @@ TEST(QuillonSolve, IntegerPrograms) {
             EXPECT_EQ(solution->variables->basisStatus, nullptr);
             EXPECT_EQ(solution->variables->numberOfOtherVariableResults, 0);
         }
+    }
+}
+
+// An "osi" offset replaces the instance's constant and counts alike on every
+// back-end, SYMPHONY's negated maximisation included.
+TEST(QuillonSolve, AnOffsetFromTheOptionsCountsAlikeOnEveryBackEnd) {
+    struct Case {
+        std::string name;
+        std::string ksil;
+        double objective;
+    };
+    const std::string offset = optionDocument({solverOption("osi", "OsiObjOffset", "100", "OsiDblParam")});
+    const std::vector<Case> cases = {
+        {"clp", kstest::kMaxLpWithConstant, 11 - 100},
+        {"symphony", kstest::kMaxLpWithConstant, 11 - 100},
+        {"cbc", kstest::kKnapsack, 21 - 100},
+        {"symphony", kstest::kKnapsack, 21 - 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " " + std::to_string(c.objective));
+        auto run = runQuillon(c.name, c.ksil, offset);
+        ASSERT_EQ(run->error, "");
+        const OptimizationSolution* solution = solutionWithStatus(run->solver->m_result, "optimal", "");
+        ASSERT_NE(solution, nullptr);
+        expectObjective(*solution, c.objective, 1e-9);
     }
 }
 
