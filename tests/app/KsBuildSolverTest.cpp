@@ -93,7 +93,8 @@ TEST(KsBuildSolver, SolvesWithTheChosenAdapterOrFailsWithItsMessage) {
         {"glpk", "data/lp_two_variables.ksil", "", "the GLPK solver requested is not present", false},
         {"", nullptr, "", "there was a NULL instance sent to buildSolver", false},
         {"clp", nullptr, "", "there is no instance", true},
-        {"vol", "data/lp_two_variables.ksil", "", "the Vol solver requested is not present", true},
+        {"dylp", "data/lp_two_variables.ksil", "Quillon dylp", "", false},
+        {"dylp", "data/mip_two_integer_variables.ksil", "", "DyLP cannot do integer programming", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + " on " + (c.fixture != nullptr ? c.fixture : "no instance"));

@@ -12,7 +12,11 @@ void dy_initbasis(int concnt, int factor_freq, double zero_tol);
 void dy_freebasis(void);
 }
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -65,6 +69,30 @@ public:
     bool m_solved = false;
 };
 
+// DyLP writes its warnings as bare message numbers on standard error (the
+// text file they index is not installed); while it runs they go nowhere.
+class QuietStandardError {
+public:
+    QuietStandardError() : m_saved(dup(STDERR_FILENO)) {
+        std::fflush(stderr);
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+        if (nowhere >= 0) close(nowhere);
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (m_saved >= 0) {
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int m_saved;
+};
+
 [[noreturn]] void fail(const char* what) { throw CoinError(what, "initialSolve", "KsDylpSolverInterface"); }
 
 }  // namespace
@@ -74,6 +102,12 @@ KsDylpSolverInterface::KsDylpSolverInterface() : KsLpSolverInterface("KsDylpSolv
 OsiSolverInterface* KsDylpSolverInterface::clone(bool copyData) const {
     if (copyData) return new KsDylpSolverInterface(*this);
     return new KsDylpSolverInterface();
+}
+
+bool KsDylpSolverInterface::getStrParam(OsiStrParam key, std::string& value) const {
+    if (key != OsiSolverName) return OsiSolverInterface::getStrParam(key, value);
+    value = "dylp";
+    return true;
 }
 
 void KsDylpSolverInterface::solveModel() {
@@ -103,6 +137,8 @@ void KsDylpSolverInterface::solveModel() {
         return;
     }
 
+    // Declared first, so that it outlives everything DyLP does for this solve.
+    QuietStandardError quiet;
     DylpRun run;
     const flags parts = CONSYS_OBJ | CONSYS_VUB | CONSYS_VLB | CONSYS_RHS | CONSYS_RHSLOW | CONSYS_CTYP | CONSYS_VTYP;
     run.m_system = consys_create("ks", parts, 0, m, n, HUGE_VAL);

@@ -12,6 +12,9 @@ class KsDylpSolverInterface : public KsLpSolverInterface {
 public:
     KsDylpSolverInterface();
     OsiSolverInterface* clone(bool copyData = true) const override;
+    using OsiSolverInterface::getStrParam;
+    // OsiSolverName is "dylp".
+    bool getStrParam(OsiStrParam key, std::string& value) const override;
 
 protected:
     void solveModel() override;

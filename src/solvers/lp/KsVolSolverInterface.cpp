@@ -172,6 +172,12 @@ OsiSolverInterface* KsVolSolverInterface::clone(bool copyData) const {
     return new KsVolSolverInterface();
 }
 
+bool KsVolSolverInterface::getStrParam(OsiStrParam key, std::string& value) const {
+    if (key != OsiSolverName) return OsiSolverInterface::getStrParam(key, value);
+    value = "vol";
+    return true;
+}
+
 void KsVolSolverInterface::solveModel() {
     const int n = getNumCols();
     const int m = getNumRows();

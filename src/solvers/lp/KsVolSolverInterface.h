@@ -16,6 +16,9 @@ class KsVolSolverInterface : public KsLpSolverInterface {
 public:
     KsVolSolverInterface();
     OsiSolverInterface* clone(bool copyData = true) const override;
+    using OsiSolverInterface::getStrParam;
+    // OsiSolverName is "vol".
+    bool getStrParam(OsiStrParam key, std::string& value) const override;
 
     // How far the last solve's answer is from optimal: the largest relative
     // row violation, column pricing violation and relative gap.
