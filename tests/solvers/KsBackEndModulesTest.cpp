@@ -59,4 +59,18 @@ TEST(KsBackEndModules, CbcIsLoadedOnlyWhenARunAsksForIt) {
         testing::ExitedWithCode(0), "");
 }
 
+// In a process of its own: a Clp run maps neither DyLP nor Vol; runs on them do.
+TEST(KsBackEndModules, DylpAndVolAreLoadedOnlyWhenARunAsksForThem) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool clp = kstest::runQuillon("clp", kstest::kMinLp)->error.empty();
+            const bool neither = !mapped("libDylp") && !mapped("libVol");
+            const bool dylp = kstest::runQuillon("dylp", kstest::kMinLp)->error.empty();
+            const bool vol = kstest::runQuillon("vol", kstest::kMinLp)->error.empty();
+            std::exit(clp && neither && dylp && vol && mapped("libDylp") && mapped("libVol") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

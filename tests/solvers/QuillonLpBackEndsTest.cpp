@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -249,26 +247,6 @@ TEST(KsLpSolverInterfaces, KeepTheModelAsOsiDescribesIt) {
         EXPECT_EQ(copy->getNumRows(), 1);
         EXPECT_EQ(copy->getRowUpper()[0], 6.0);
     }
-}
-
-bool mapped(const char* library) {
-    std::ifstream maps("/proc/self/maps");
-    const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-    return text.find(library) != std::string::npos;
-}
-
-// In a process of its own: a Clp run maps neither DyLP nor Vol; runs on them do.
-TEST(KsBackEndModules, DylpAndVolAreLoadedOnlyWhenARunAsksForThem) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const bool clp = kstest::runQuillon("clp", kstest::kMinLp)->error.empty();
-            const bool neither = !mapped("libDylp") && !mapped("libVol");
-            const bool dylp = kstest::runQuillon("dylp", kstest::kMinLp)->error.empty();
-            const bool vol = kstest::runQuillon("vol", kstest::kMinLp)->error.empty();
-            std::exit(clp && neither && dylp && vol && mapped("libDylp") && mapped("libVol") ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
