@@ -59,11 +59,14 @@ private:
 
 ModuleSlot<KsCbcModule> g_cbc("libks_cbc_module.so", "ksCbcModule", "Cbc");
 ModuleSlot<KsSymphonyModule> g_symphony("libks_symphony_module.so", "ksSymphonyModule", "SYMPHONY");
+ModuleSlot<KsBonminModule> g_bonmin("libks_bonmin_module.so", "ksBonminModule", "Bonmin");
 
 }  // namespace
 
 const KsCbcModule& loadCbcModule() { return g_cbc.load(); }
 
 const KsSymphonyModule& loadSymphonyModule() { return g_symphony.load(); }
+
+const KsBonminModule& loadBonminModule() { return g_bonmin.load(); }
 
 const KsSymphonyModule* loadedSymphonyModule() { return g_symphony.loaded(); }
