@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
-#include <strings.h>
 
 namespace {
 
@@ -47,10 +46,6 @@ const StatusRow& rowOf(BonminStatus status) {
     }
     return kOtherStatus;
 }
-
-// Bonmin stops inside the library (an assertion) on small convex problems
-// with this algorithm, taking the whole program with it.
-const char* const kRefusedAlgorithm = "B-Ecp";
 
 double numberOf(const SolverOption& option) {
     char* end = nullptr;
@@ -138,10 +133,6 @@ void BonminSolver::addSetting(const SolverOption& option) {
     } else if (option.type == "string") {
         setting.text = option.value;
         std::cout << "FOUND A STRING OPTION  " << option.name << std::endl;
-        if (name == "bonmin.algorithm" && strcasecmp(option.value.c_str(), kRefusedAlgorithm) == 0) {
-            throw ErrorClass("the Bonmin algorithm B-Ecp is not offered: it stops inside Bonmin on small convex "
-                             "problems; choose B-BB, B-OA, B-QG, B-Hyb or B-iFP");
-        }
     } else {
         return;
     }

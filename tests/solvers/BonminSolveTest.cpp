@@ -41,10 +41,10 @@ void expectSolution(const kstest::BonminRun& run, const Expected& expected) {
     EXPECT_EQ(run.solver->m_result->general->generalStatus->type, "normal");
 }
 
-// Each algorithm Bonmin offers here, chosen through the option document over the
+// Each of Bonmin's algorithms, chosen through the option document over the
 // adapter's default, reaches both optima.
-TEST_F(BonminTest, EveryOfferedAlgorithmChosenThroughKsoLSolvesBothModels) {
-    for (const char* algorithm : {"B-BB", "B-OA", "B-QG", "B-Hyb", "B-iFP"}) {
+TEST_F(BonminTest, EveryAlgorithmChosenThroughKsoLSolvesBothModels) {
+    for (const char* algorithm : {"B-BB", "B-OA", "B-QG", "B-Hyb", "B-iFP", "B-Ecp"}) {
         SCOPED_TRACE(algorithm);
         const std::string options = algorithmOptions(algorithm);
         expectSolution(*kstest::runBonmin(kstest::distanceProblem(false), options),
@@ -142,9 +142,6 @@ TEST_F(BonminTest, OptionStepsRefuseWhatTheyCannotHandOn) {
         std::string ksol;
         std::string message;
     } cases[] = {
-        {algorithmOptions("b-ecp"),
-         "the Bonmin algorithm B-Ecp is not offered: it stops inside Bonmin on small convex problems; choose "
-         "B-BB, B-OA, B-QG, B-Hyb or B-iFP"},
         {kstest::optionDocument({kstest::solverOption("bonmin", "time_limit", "soon", "numeric")}, "", 2),
          "the value of the Bonmin option time_limit is not a number: soon"},
         {kstest::optionDocument({kstest::solverOption("bonmin", "node_limit", "", "integer")}, "", 2),
