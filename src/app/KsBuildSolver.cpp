@@ -1,5 +1,6 @@
 #include "KsBuildSolver.h"
 
+#include "BonminSolver.h"
 #include "DefaultSolver.h"
 #include "ErrorClass.h"
 #include "QuillonSolver.h"
@@ -9,6 +10,7 @@
 namespace {
 
 DefaultSolver* newQuillonSolver() { return new QuillonSolver(); }
+DefaultSolver* newBonminSolver() { return new BonminSolver(); }
 
 // Tested in this order; the first row whose text the name contains decides.
 // A row with an adapter but no constructor names an adapter this build lacks.
@@ -31,8 +33,7 @@ const SolverRow kSolverRows[] = {
     {"symphony", "QuillonSolver", "symphony", newQuillonSolver, ""},
     {"knitro", "", "", nullptr, "the Knitro solver requested is not present"},
     {"vol", "QuillonSolver", "vol", newQuillonSolver, ""},
-    {"bonmin", "BonminSolver", "", nullptr,
-     "the Bonmin solver requested is not present: the BonminSolver adapter is not built yet"},
+    {"bonmin", "BonminSolver", "", newBonminSolver, ""},
     {"couenne", "CouenneSolver", "", nullptr, "the Couenne solver requested is not present"},
 };
 

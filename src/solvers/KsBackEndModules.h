@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CbcModel;
 class OsiSolverInterface;
@@ -60,6 +61,73 @@ struct KsLpModule {
     OsiSolverInterface* (*create)();
 };
 
+// One value for Bonmin's options list, under its full name ("bonmin.time_limit",
+// "milp_solver.node_limit" or a plain Ipopt name).
+struct BonminSetting {
+    enum class Kind { number, integer, text };
+    Kind kind;
+    std::string name;
+    double number;
+    int integer;
+    std::string text;
+};
+
+// Bonmin's solver-return codes by their names in the library's enumeration.
+enum class BonminStatus { success, infeasible, continuousUnbounded, limitExceeded, userInterrupt, minlpError };
+
+// Bonmin's problem callbacks in plain types, answered on the program's side
+// (BonminProblem); the module's problem class forwards every call. The module
+// holds no instance code of its own: the instance's objects were made by the
+// program and call the program's code, so the instance is reached only here.
+// Variable types are 0 continuous, 1 binary, 2 integer; linearity 0 linear,
+// 1 nonlinear; indexes start at 0.
+class KsMinlpCallbacks {
+public:
+    virtual bool get_nlp_info(int& n, int& m, int& nnz_jac_g, int& nnz_h_lag) = 0;
+    virtual bool get_scaling_parameters(double& obj_scaling, bool& use_x_scaling, int n, double* x_scaling,
+                                        bool& use_g_scaling, int m, double* g_scaling) = 0;
+    virtual bool get_variables_types(int n, int* var_types) = 0;
+    virtual bool get_variables_linearity(int n, int* var_types) = 0;
+    virtual bool get_constraints_linearity(int m, int* const_types) = 0;
+    virtual bool get_bounds_info(int n, double* x_l, double* x_u, int m, double* g_l, double* g_u) = 0;
+    // Only x is asked for; the multipliers keep the library's values.
+    virtual bool get_starting_point(int n, double* x) = 0;
+    virtual bool eval_f(int n, const double* x, bool new_x, double& obj_value) = 0;
+    virtual bool eval_grad_f(int n, const double* x, bool new_x, double* grad_f) = 0;
+    virtual bool eval_g(int n, const double* x, bool new_x, int m, double* g) = 0;
+    virtual bool eval_jac_g(int n, const double* x, bool new_x, int m, int nele_jac, int* iRow, int* jCol,
+                            double* values) = 0;
+    virtual bool eval_h(int n, const double* x, bool new_x, double obj_factor, int m, const double* lambda,
+                        bool new_lambda, int nele_hess, int* iRow, int* jCol, double* values) = 0;
+    virtual void finalize_solution(BonminStatus status) = 0;
+
+protected:
+    ~KsMinlpCallbacks() = default;
+};
+
+// What a Bonmin run leaves besides the status the problem received.
+struct BonminOutcome {
+    // A setting Bonmin's options list refused, or an exception that ended the
+    // run outside the library's own kinds: the run did not take place or did
+    // not finish.
+    std::string refusal;
+    // The text of a library exception that ended the run.
+    std::string libraryError;
+    bool continuousUnbounded = false;
+    bool provenInfeasible = false;
+    bool hasSolution = false;
+    std::vector<double> bestSolution;
+};
+
+struct KsBonminModule {
+    unsigned layout;
+    // Sets Bonmin's options (its defaults first, then the settings in order)
+    // and runs its branch-and-bound on the problem of numberOfVariables
+    // variables. Throws nothing.
+    void (*solve)(KsMinlpCallbacks& problem, int numberOfVariables, const std::vector<BonminSetting>& settings,
+                  BonminOutcome& outcome);
+};
+
 // The module's table, loaded on the first call; a module that cannot be loaded
 // throws ErrorClass "the Cbc solver requested is not present: " (or
 // "the SYMPHONY solver requested is not present: ") and the reason.
@@ -67,6 +135,8 @@ const KsCbcModule& loadCbcModule();
 const KsSymphonyModule& loadSymphonyModule();
 const KsLpModule& loadDylpModule();
 const KsLpModule& loadVolModule();
+// "the Bonmin solver requested is not present: " when the module cannot be loaded.
+const KsBonminModule& loadBonminModule();
 // The SYMPHONY table when the module has been loaded, else null: no solver
 // can then be SYMPHONY's.
 const KsSymphonyModule* loadedSymphonyModule();

@@ -12,8 +12,6 @@
 namespace {
 
 const std::string kIpoptMissing = "the Ipopt solver requested is not present: the IpoptSolver adapter is not built yet";
-const std::string kBonminMissing =
-    "the Bonmin solver requested is not present: the BonminSolver adapter is not built yet";
 
 TEST(KsBuildSolver, TheFirstTextTheNameContainsDecides) {
     const struct {
@@ -33,7 +31,7 @@ TEST(KsBuildSolver, TheFirstTextTheNameContainsDecides) {
         {"symphony", "QuillonSolver", "symphony", ""},
         {"knitro", "", "", "the Knitro solver requested is not present"},
         {"vol", "QuillonSolver", "vol", ""},
-        {"bonmin", "BonminSolver", "", kBonminMissing},
+        {"bonmin", "BonminSolver", "", ""},
         {"couenne", "CouenneSolver", "", "the Couenne solver requested is not present"},
         {"cbc", "QuillonSolver", "cbc", ""},
         {"xyz", "QuillonSolver", "cbc", ""},
@@ -89,7 +87,7 @@ TEST(KsBuildSolver, SolvesWithTheChosenAdapterOrFailsWithItsMessage) {
         {"xyz", "data/mip_two_integer_variables.ksil", "Quillon cbc", "", false},
         {"symphony", "data/mip_two_integer_variables.ksil", "Quillon symphony", "", false},
         {"", "data/nlp_one_quadratic_term.ksil", "", kIpoptMissing, false},
-        {"", "data/minlp_integer_and_quadratic.ksil", "", kBonminMissing, false},
+        {"", "data/minlp_integer_and_quadratic.ksil", "Quillon Bonmin", "", false},
         {"glpk", "data/lp_two_variables.ksil", "", "the GLPK solver requested is not present", false},
         {"", nullptr, "", "there was a NULL instance sent to buildSolver", false},
         {"clp", nullptr, "", "there is no instance", true},
@@ -106,7 +104,9 @@ TEST(KsBuildSolver, SolvesWithTheChosenAdapterOrFailsWithItsMessage) {
             EXPECT_EQ(message, "<no error>");
             EXPECT_WELL_FORMED_XML(result);
             EXPECT_EQ(apptest::elementText(result, "solverInvoked"), c.solverInvoked);
-            EXPECT_EQ(apptest::attributeOf(result, "status", "type"), "optimal");
+            // Bonmin vouches for a local optimum only.
+            EXPECT_EQ(apptest::attributeOf(result, "status", "type"),
+                      c.solverInvoked == "Quillon Bonmin" ? "locallyOptimal" : "optimal");
         } else if (c.errorDocument) {
             EXPECT_WELL_FORMED_XML(message);
             EXPECT_EQ(apptest::attributeOf(message, "generalStatus", "type"), "error");

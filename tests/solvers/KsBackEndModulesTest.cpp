@@ -1,3 +1,4 @@
+#include "BonminSolver.h"
 #include "KsBackEndModules.h"
 #include "QuillonRun.h"
 #include "TextCheck.h"
@@ -38,6 +39,9 @@ TEST(KsBackEndModules, TablesAreLoadedOnceWithThisLayout) {
     const KsSymphonyModule& symphony = loadSymphonyModule();
     EXPECT_EQ(symphony.layout, kKsBackEndModuleLayout);
     EXPECT_EQ(loadedSymphonyModule(), &symphony);
+    const KsBonminModule& bonmin = loadBonminModule();
+    EXPECT_EQ(bonmin.layout, kKsBackEndModuleLayout);
+    EXPECT_EQ(&loadBonminModule(), &bonmin);
 }
 
 bool mapped(const char* library) {
@@ -69,6 +73,22 @@ TEST(KsBackEndModules, DylpAndVolAreLoadedOnlyWhenARunAsksForThem) {
             const bool dylp = kstest::runQuillon("dylp", kstest::kMinLp)->error.empty();
             const bool vol = kstest::runQuillon("vol", kstest::kMinLp)->error.empty();
             std::exit(clp && neither && dylp && vol && mapped("libDylp") && mapped("libVol") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Bonmin brings Ipopt along: neither is mapped before a Bonmin run.
+TEST(KsBackEndModules, BonminIsLoadedOnlyWhenARunAsksForIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool lpOptimal = kstest::runQuillon("clp", kstest::kMinLp)->error.empty();
+            const bool mipOptimal = kstest::runQuillon("cbc", kstest::kKnapsack)->error.empty();
+            const bool bonminBefore = mapped("libbonmin") || mapped("libipopt");
+            BonminSolver solver;
+            solver.m_sKsil = kstest::kKnapsack;
+            solver.solve();
+            std::exit(lpOptimal && mipOptimal && !bonminBefore && mapped("libbonmin") && mapped("libipopt") ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
