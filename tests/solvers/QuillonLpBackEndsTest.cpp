@@ -1,5 +1,6 @@
 #include "KsBackEndModules.h"
 #include "KsMpsConverter.h"
+#include "KsiLReader.h"
 #include "QuillonRun.h"
 
 #include "CoinError.hpp"
@@ -157,6 +158,32 @@ TEST(QuillonDylp, EndsAndOptionsReachTheResult) {
 
 const char kApproximate[] = "approximate";
 
+// How far x leaves its rows, each relative to the size of its terms and its bound.
+double largestRowViolation(KsInstance& instance, const std::vector<double>& x) {
+    const int m = instance.getConstraintNumber();
+    const double* lower = instance.getConstraintLowerBounds();
+    const double* upper = instance.getConstraintUpperBounds();
+    const SparseMatrix& a = *instance.getLinearConstraintCoefficientsInColumnMajor();
+    std::vector<double> activity(static_cast<size_t>(m), 0.0);
+    std::vector<double> size(static_cast<size_t>(m), 0.0);
+    for (size_t j = 0; j < x.size(); ++j) {
+        for (int k = a.starts[j]; k < a.starts[j + 1]; ++k) {
+            activity[a.indexes[k]] += a.values[k] * x[j];
+            size[a.indexes[k]] += std::fabs(a.values[k] * x[j]);
+        }
+    }
+    const double infinity = std::numeric_limits<double>::max();
+    double largest = 0.0;
+    for (int i = 0; i < m; ++i) {
+        const double below = lower[i] > -infinity ? lower[i] - activity[i] : 0.0;
+        const double above = upper[i] < infinity ? activity[i] - upper[i] : 0.0;
+        const double bound = std::max(lower[i] > -infinity ? std::fabs(lower[i]) : 0.0,
+                                      upper[i] < infinity ? std::fabs(upper[i]) : 0.0);
+        largest = std::max(largest, std::max(below, above) / std::max({1.0, bound, size[i]}));
+    }
+    return largest;
+}
+
 // Vol answers approximately: whatever it reaches is said to be approximate,
 // and "optimal" stands only for a point within the tolerances asked.
 TEST(QuillonVol, ClaimsOptimalOnlyWithinTheTolerancesAsked) {
@@ -193,7 +220,18 @@ TEST(QuillonVol, ClaimsOptimalOnlyWithinTheTolerancesAsked) {
             EXPECT_EQ(vol.type, "other");
             continue;
         }
-        // Optimal within the tolerance: the objective close to Clp's.
+        // Optimal within the tolerance: rows met, and the objective close to Clp's.
+        std::unique_ptr<KsMpsConverter> converter;
+        KsiLReader reader;
+        KsInstance* instance = nullptr;
+        if (sample) {
+            converter = std::make_unique<KsMpsConverter>(kSamples + c.model + ".mps");
+            converter->createKsInstance();
+            instance = converter->m_instance;
+        } else {
+            instance = reader.readKsiL(c.model);
+        }
+        EXPECT_LE(largestRowViolation(*instance, vol.x), c.tolerance);
         EXPECT_LE(relative(vol.objective, clp.objective), std::max(1e-3, 10 * c.tolerance))
             << vol.objective << " against " << clp.objective;
     }
