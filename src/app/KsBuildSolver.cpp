@@ -2,6 +2,7 @@
 
 #include "DefaultSolver.h"
 #include "ErrorClass.h"
+#include "IpoptSolver.h"
 #include "QuillonSolver.h"
 
 #include <memory>
@@ -9,6 +10,7 @@
 namespace {
 
 DefaultSolver* newQuillonSolver() { return new QuillonSolver(); }
+DefaultSolver* newIpoptSolver() { return new IpoptSolver(); }
 
 // Tested in this order; the first row whose text the name contains decides.
 // A row with an adapter but no constructor names an adapter this build lacks.
@@ -21,8 +23,7 @@ struct SolverRow {
 };
 
 const SolverRow kSolverRows[] = {
-    {"ipopt", "IpoptSolver", "", nullptr,
-     "the Ipopt solver requested is not present: the IpoptSolver adapter is not built yet"},
+    {"ipopt", "IpoptSolver", "", newIpoptSolver, ""},
     {"lindo", "", "", nullptr, "the Lindo solver requested is not present"},
     {"clp", "QuillonSolver", "clp", newQuillonSolver, ""},
     {"cplex", "", "", nullptr, "the Cplex solver requested is not present"},

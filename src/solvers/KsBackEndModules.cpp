@@ -59,6 +59,7 @@ private:
 
 ModuleSlot<KsCbcModule> g_cbc("libks_cbc_module.so", "ksCbcModule", "Cbc");
 ModuleSlot<KsSymphonyModule> g_symphony("libks_symphony_module.so", "ksSymphonyModule", "SYMPHONY");
+ModuleSlot<KsIpoptModule> g_ipopt("libks_ipopt_module.so", "ksIpoptModule", "Ipopt");
 
 }  // namespace
 
@@ -67,3 +68,5 @@ const KsCbcModule& loadCbcModule() { return g_cbc.load(); }
 const KsSymphonyModule& loadSymphonyModule() { return g_symphony.load(); }
 
 const KsSymphonyModule* loadedSymphonyModule() { return g_symphony.loaded(); }
+
+const KsIpoptModule& loadIpoptModule() { return g_ipopt.load(); }

@@ -11,7 +11,6 @@
 
 namespace {
 
-const std::string kIpoptMissing = "the Ipopt solver requested is not present: the IpoptSolver adapter is not built yet";
 const std::string kBonminMissing =
     "the Bonmin solver requested is not present: the BonminSolver adapter is not built yet";
 
@@ -22,9 +21,9 @@ TEST(KsBuildSolver, TheFirstTextTheNameContainsDecides) {
         std::string backEnd;
         std::string refusal;
     } cases[] = {
-        {"ipopt", "IpoptSolver", "", kIpoptMissing},
-        {"ipopt-3", "IpoptSolver", "", kIpoptMissing},
-        {"myipopt", "IpoptSolver", "", kIpoptMissing},
+        {"ipopt", "IpoptSolver", "", ""},
+        {"ipopt-3", "IpoptSolver", "", ""},
+        {"myipopt", "IpoptSolver", "", ""},
         {"lindo", "", "", "the Lindo solver requested is not present"},
         {"clp", "QuillonSolver", "clp", ""},
         {"cplex", "", "", "the Cplex solver requested is not present"},
@@ -39,7 +38,7 @@ TEST(KsBuildSolver, TheFirstTextTheNameContainsDecides) {
         {"xyz", "QuillonSolver", "cbc", ""},
         {"", "QuillonSolver", "cbc", ""},
         // The table's order decides between two texts of one name.
-        {"clp-ipopt", "IpoptSolver", "", kIpoptMissing},
+        {"clp-ipopt", "IpoptSolver", "", ""},
         {"symphony-clp", "QuillonSolver", "clp", ""},
         {"bonmin-glpk", "", "", "the GLPK solver requested is not present"},
         {"couenne-vol", "QuillonSolver", "vol", ""},
@@ -88,7 +87,7 @@ TEST(KsBuildSolver, SolvesWithTheChosenAdapterOrFailsWithItsMessage) {
         {"cbc", "data/mip_two_integer_variables.ksil", "Quillon cbc", "", false},
         {"xyz", "data/mip_two_integer_variables.ksil", "Quillon cbc", "", false},
         {"symphony", "data/mip_two_integer_variables.ksil", "Quillon symphony", "", false},
-        {"", "data/nlp_one_quadratic_term.ksil", "", kIpoptMissing, false},
+        {"", "data/nlp_one_quadratic_term.ksil", "Quillon Ipopt", "", false},
         {"", "data/minlp_integer_and_quadratic.ksil", "", kBonminMissing, false},
         {"glpk", "data/lp_two_variables.ksil", "", "the GLPK solver requested is not present", false},
         {"", nullptr, "", "there was a NULL instance sent to buildSolver", false},
@@ -105,7 +104,8 @@ TEST(KsBuildSolver, SolvesWithTheChosenAdapterOrFailsWithItsMessage) {
             EXPECT_EQ(message, "<no error>");
             EXPECT_WELL_FORMED_XML(result);
             EXPECT_EQ(apptest::elementText(result, "solverInvoked"), c.solverInvoked);
-            EXPECT_EQ(apptest::attributeOf(result, "status", "type"), "optimal");
+            EXPECT_EQ(apptest::attributeOf(result, "status", "type"),
+                      c.solverInvoked == "Quillon Ipopt" ? "locallyOptimal" : "optimal");
         } else if (c.errorDocument) {
             EXPECT_WELL_FORMED_XML(message);
             EXPECT_EQ(apptest::attributeOf(message, "generalStatus", "type"), "error");

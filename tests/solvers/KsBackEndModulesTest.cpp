@@ -1,3 +1,4 @@
+#include "IpoptRun.h"
 #include "KsBackEndModules.h"
 #include "QuillonRun.h"
 #include "TextCheck.h"
@@ -38,6 +39,9 @@ TEST(KsBackEndModules, TablesAreLoadedOnceWithThisLayout) {
     const KsSymphonyModule& symphony = loadSymphonyModule();
     EXPECT_EQ(symphony.layout, kKsBackEndModuleLayout);
     EXPECT_EQ(loadedSymphonyModule(), &symphony);
+    const KsIpoptModule& ipopt = loadIpoptModule();
+    EXPECT_EQ(ipopt.layout, kKsBackEndModuleLayout);
+    EXPECT_EQ(&loadIpoptModule(), &ipopt);
 }
 
 bool mapped(const char* library) {
@@ -55,6 +59,20 @@ TEST(KsBackEndModules, CbcIsLoadedOnlyWhenARunAsksForIt) {
             const bool cbcAfterLp = mapped("libCbcSolver");
             const bool mipOptimal = kstest::runQuillon("cbc", kstest::kKnapsack)->error.empty();
             std::exit(lpOptimal && mipOptimal && !cbcAfterLp && mapped("libCbcSolver") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Likewise Ipopt and MUMPS, which it brings.
+TEST(KsBackEndModules, IpoptIsLoadedOnlyWhenARunAsksForIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool lpOptimal = kstest::runQuillon("clp", kstest::kMinLp)->error.empty();
+            const bool ipoptAfterLp = mapped("libipopt") || mapped("mumps");
+            kstest::TemporaryWorkingDirectory directory;
+            const bool nlpSolved = kstest::runIpopt(kstest::hs071(kstest::Hs071::minimise))->error.empty();
+            std::exit(lpOptimal && nlpSolved && !ipoptAfterLp && mapped("libipopt") && mapped("mumps") ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
