@@ -116,7 +116,9 @@ bool IpoptProblem::get_nlp_info(int& n, int& m, int& nnz_jac_g, int& nnz_h_lag) 
         n = instance.getVariableNumber();
         m = instance.getConstraintNumber();
         instance.prepareDerivatives();
-        instance.m_bUseExpressionTreeValues = true;
+        // Values come from the tape the derivatives use: walking the trees
+        // at every point costs many times more on a large model.
+        instance.m_bUseExpressionTreeValues = false;
         const SparseJacobianMatrix* jacobian = instance.getJacobianSparsityPattern();
         nnz_jac_g = jacobian != nullptr ? jacobian->valueSize : 0;
         nnz_h_lag = 0;
