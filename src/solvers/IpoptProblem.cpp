@@ -268,8 +268,10 @@ bool IpoptProblem::eval_h(int, const double* x, bool new_x, double obj_factor, i
         // A linear program has no entries, and the instance then no Hessian.
         if (nele_hess < 1) return true;
         double objectiveWeight = objectiveSign() * obj_factor;
-        const SparseHessianMatrix* hessian =
-            m_instance->calculateLagrangianHessian(point(x), &objectiveWeight, point(lambda), new_x, 2);
+        // The instance wants a multiplier array even without constraints.
+        double noRows = 0.0;
+        const SparseHessianMatrix* hessian = m_instance->calculateLagrangianHessian(
+            point(x), &objectiveWeight, lambda != nullptr ? point(lambda) : &noRows, new_x, 2);
         std::copy(hessian->hessValues, hessian->hessValues + nele_hess, values);
         return true;
     });
