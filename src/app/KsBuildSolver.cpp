@@ -3,6 +3,7 @@
 #include "BonminSolver.h"
 #include "DefaultSolver.h"
 #include "ErrorClass.h"
+#include "IpoptSolver.h"
 #include "QuillonSolver.h"
 
 #include <memory>
@@ -11,6 +12,7 @@ namespace {
 
 DefaultSolver* newQuillonSolver() { return new QuillonSolver(); }
 DefaultSolver* newBonminSolver() { return new BonminSolver(); }
+DefaultSolver* newIpoptSolver() { return new IpoptSolver(); }
 
 // Tested in this order; the first row whose text the name contains decides.
 // A row with an adapter but no constructor names an adapter this build lacks.
@@ -23,8 +25,7 @@ struct SolverRow {
 };
 
 const SolverRow kSolverRows[] = {
-    {"ipopt", "IpoptSolver", "", nullptr,
-     "the Ipopt solver requested is not present: the IpoptSolver adapter is not built yet"},
+    {"ipopt", "IpoptSolver", "", newIpoptSolver, ""},
     {"lindo", "", "", nullptr, "the Lindo solver requested is not present"},
     {"clp", "QuillonSolver", "clp", newQuillonSolver, ""},
     {"cplex", "", "", nullptr, "the Cplex solver requested is not present"},

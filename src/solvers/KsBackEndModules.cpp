@@ -96,6 +96,7 @@ ModuleSlot<KsSymphonyModule> g_symphony("libks_symphony_module.so", "ksSymphonyM
 ModuleSlot<KsLpModule> g_dylp("libks_dylp_module.so", "ksDylpModule", "DyLP");
 ModuleSlot<KsLpModule> g_vol("libks_vol_module.so", "ksVolModule", "Vol");
 ModuleSlot<KsBonminModule> g_bonmin("libks_bonmin_module.so", "ksBonminModule", "Bonmin");
+ModuleSlot<KsIpoptModule> g_ipopt("libks_ipopt_module.so", "ksIpoptModule", "Ipopt");
 
 }  // namespace
 
@@ -109,3 +110,5 @@ const KsLpModule& loadVolModule() { return g_vol.load(); }
 const KsBonminModule& loadBonminModule() { return g_bonmin.load(); }
 
 const KsSymphonyModule* loadedSymphonyModule() { return g_symphony.loaded(); }
+
+const KsIpoptModule& loadIpoptModule() { return g_ipopt.load(); }

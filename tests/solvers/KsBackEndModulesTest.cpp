@@ -1,4 +1,5 @@
 #include "BonminSolver.h"
+#include "IpoptRun.h"
 #include "KsBackEndModules.h"
 #include "QuillonRun.h"
 #include "TextCheck.h"
@@ -42,6 +43,9 @@ TEST(KsBackEndModules, TablesAreLoadedOnceWithThisLayout) {
     const KsBonminModule& bonmin = loadBonminModule();
     EXPECT_EQ(bonmin.layout, kKsBackEndModuleLayout);
     EXPECT_EQ(&loadBonminModule(), &bonmin);
+    const KsIpoptModule& ipopt = loadIpoptModule();
+    EXPECT_EQ(ipopt.layout, kKsBackEndModuleLayout);
+    EXPECT_EQ(&loadIpoptModule(), &ipopt);
 }
 
 bool mapped(const char* library) {
@@ -89,6 +93,20 @@ TEST(KsBackEndModules, BonminIsLoadedOnlyWhenARunAsksForIt) {
             solver.m_sKsil = kstest::kKnapsack;
             solver.solve();
             std::exit(lpOptimal && mipOptimal && !bonminBefore && mapped("libbonmin") && mapped("libipopt") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Likewise Ipopt and MUMPS, which it brings.
+TEST(KsBackEndModules, IpoptIsLoadedOnlyWhenARunAsksForIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool lpOptimal = kstest::runQuillon("clp", kstest::kMinLp)->error.empty();
+            const bool ipoptAfterLp = mapped("libipopt") || mapped("mumps");
+            kstest::TemporaryWorkingDirectory directory;
+            const bool nlpSolved = kstest::runIpopt(kstest::hs071(kstest::Hs071::minimise))->error.empty();
+            std::exit(lpOptimal && nlpSolved && !ipoptAfterLp && mapped("libipopt") && mapped("mumps") ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
