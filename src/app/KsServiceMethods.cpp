@@ -9,6 +9,7 @@
 #include "KsSolverAgent.h"
 #include "KsSolverServiceOptions.h"
 #include "KsiLReader.h"
+#include "KsiLWriter.h"
 #include "KsoLWriter.h"
 
 #include <iostream>
@@ -63,9 +64,11 @@ std::string getKsilFromNl(const KsSolverServiceOptions& options) {
 }
 
 std::string getKsilFromMps(const KsSolverServiceOptions& options) {
-    return convertedKsil([&]() -> std::string {
-        throw ErrorClass("the MPS file " + options.m_sMpsFile +
-                         " cannot be sent to a solver service: the KsiL writer is not built yet");
+    return convertedKsil([&] {
+        KsMpsConverter converter(options.m_sMpsFile);
+        converter.createKsInstance();
+        KsiLWriter writer;
+        return writer.writeKsiL(converter.m_instance);
     });
 }
 

@@ -1,7 +1,11 @@
 #include "ErrorResult.h"
+#include "KsServiceMethods.h"
+#include "KsSolverServiceOptions.h"
 #include "FakeSoapService.h"
+#include "KsMpsConverter.h"
 #include "KsOption.h"
 #include "KsVersion.h"
+#include "KsiLWriter.h"
 #include "KsoLWriter.h"
 #include "ProgramRun.h"
 #include "ResultText.h"
@@ -33,6 +37,22 @@ const char kKsil[] = "<ksil><instanceHeader/></ksil>";
 const char kKsol[] = "<ksol><general><jobID>mine</jobID></general></ksol>";
 const char kKspl[] = "<kspl><request/></kspl>";
 const char kKsrl[] = "<ksrl><general><generalStatus type=\"normal\"/></general></ksrl>";
+
+const std::string kAfiro = "/usr/share/coin/Data/Sample/afiro.mps";
+
+// What the MPS reader prints while it reads afiro.
+const char kAfiroReadNotice[] =
+    "Coin0001I At line 1 NAME          AFIRO\nCoin0001I At line 2 ROWS\nCoin0001I At line 31 COLUMNS\n"
+    "Coin0001I At line 78 RHS\nCoin0001I At line 83 ENDATA\nCoin0002I Problem AFIRO has 27 rows, 32 columns and "
+    "83 elements\n";
+
+// The KsiL text of the MPS file as the program converts it.
+std::string ksilOfMps(const std::string& file) {
+    KsMpsConverter converter(file);
+    converter.createKsInstance();
+    KsiLWriter writer;
+    return writer.writeKsiL(converter.m_instance);
+}
 
 std::string jobDocument(const std::string& jobID) {
     KsOption option;
@@ -75,6 +95,13 @@ struct RemoteCase {
     std::string fileText;
 };
 
+// The input files the cases name: in.ksil, in.ksol and in.kspl.
+void writeInputFiles(const TempFolder& folder) {
+    folder.write("in.ksil", kKsil);
+    folder.write("in.ksol", kKsol);
+    folder.write("in.kspl", kKspl);
+}
+
 ProgramRun runAgainst(const kstest::FakeSoapService& service, std::vector<std::string> arguments,
                       const TempFolder& folder) {
     for (std::string& a : arguments) {
@@ -97,6 +124,16 @@ TEST(KsRemoteServiceProgram, EachMethodSendsItsDocumentsAndWritesTheAnswerWhereI
          {{ReplyMode::whole, kstest::soapAnswer("solve", kKsrl)}},
          {{"solve", {{"ksil", kKsil}, {"ksol", kMinimalKsol}}}},
          "", "r.ksrl", kKsrl},
+        {"solve of an MPS file sends it as KsiL",
+         {"-serviceLocation", "URL", "-mps", kAfiro},
+         {{ReplyMode::whole, kstest::soapAnswer("solve", kKsrl)}},
+         {{"solve", {{"ksil", ksilOfMps(kAfiro)}, {"ksol", kMinimalKsol}}}},
+         kAfiroReadNotice + std::string(kKsrl) + "\n", "", ""},
+        {"send of an MPS file with options",
+         {"-serviceLocation", "URL", "-serviceMethod", "send", "-mps", kAfiro, "-ksol", "in.ksol"},
+         {{ReplyMode::whole, kstest::soapAnswer("send", "true")}},
+         {{"send", {{"ksil", ksilOfMps(kAfiro)}, {"ksol", kKsol}}}},
+         kAfiroReadNotice + std::string("Result of send: 1\n"), "", ""},
         {"getJobID",
          {"-serviceLocation", "URL", "-serviceMethod", "getJobID"},
          {{ReplyMode::whole, kstest::soapAnswer("getJobID", "job-17")}},
@@ -142,9 +179,7 @@ TEST(KsRemoteServiceProgram, EachMethodSendsItsDocumentsAndWritesTheAnswerWhereI
     for (const RemoteCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        folder.write("in.ksil", kKsil);
-        folder.write("in.ksol", kKsol);
-        folder.write("in.kspl", kKspl);
+        writeInputFiles(folder);
         kstest::FakeSoapService service(c.replies);
         const ProgramRun r = runAgainst(service, c.arguments, folder);
         EXPECT_EQ(r.exitCode, 0);
@@ -220,6 +255,10 @@ TEST(KsRemoteServiceProgram, FailuresBecomeErrorResultsAndTheRunEndsWithZero) {
          "the port of the service location is not a number from 1 to 65535: 70000", "", 0, ""},
         {"a remote solve from a GAMS control file", {"-serviceLocation", "URL", "-dat", "m.gms"}, {}, gams, "", 0,
          gams + "\n"},
+        {"an MPS file that cannot be read", {"-serviceLocation", "URL", "-mps", "missing.mps"}, {},
+         "the MPS file missing.mps could not be read (Coin6001E Unable to open mps input file missing.mps)", "", 0,
+         "Coin6001E Unable to open mps input file missing.mps\nthe MPS file missing.mps could not be read "
+         "(Coin6001E Unable to open mps input file missing.mps)\n"},
         {"a silent service", {"-serviceLocation", "URL", "-ksil", "in.ksil", "TIMEOUT=0.3"},
          {{ReplyMode::silent, ""}}, "the solver service sent nothing for 0.3 seconds", "", 1, ""},
         {"a bad timeout", {"-serviceLocation", "URL", "-ksil", "in.ksil", "TIMEOUT=soon"}, {},
@@ -228,8 +267,7 @@ TEST(KsRemoteServiceProgram, FailuresBecomeErrorResultsAndTheRunEndsWithZero) {
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
-        folder.write("in.ksil", kKsil);
-        folder.write("in.ksol", kKsol);
+        writeInputFiles(folder);
         kstest::FakeSoapService service(c.replies);
         std::vector<std::string> arguments = c.arguments;
         if (arguments.back().rfind("TIMEOUT=", 0) == 0) {
@@ -250,6 +288,85 @@ TEST(KsRemoteServiceProgram, FailuresBecomeErrorResultsAndTheRunEndsWithZero) {
             EXPECT_EQ(r.out, getVersionBanner() + c.printed);
         }
         EXPECT_EQ(service.requests().size(), c.connections);
+    }
+}
+
+TEST(KsRemoteServiceProgram, TheBrowserOpensRemoteResultsButNotTheOtherMethodsErrors) {
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::vector<ScriptedReply> replies;
+        bool browserRuns;
+    } cases[] = {
+        {"a remote solve's result", {"-serviceLocation", "URL", "-ksil", "in.ksil"},
+         {{ReplyMode::whole, kstest::soapAnswer("solve", kKsrl)}}, true},
+        {"a remote solve's error", {"-serviceLocation", "URL", "-ksil", "in.ksil"},
+         {{ReplyMode::whole, kstest::soapFault("no")}}, true},
+        {"retrieve's answer", {"-serviceLocation", "URL", "-serviceMethod", "retrieve", "-ksol", "in.ksol"},
+         {{ReplyMode::whole, kstest::soapAnswer("retrieve", kKsrl)}}, true},
+        {"retrieve's error", {"-serviceLocation", "URL", "-serviceMethod", "retrieve"}, {}, false},
+        {"getJobID's error", {"-serviceLocation", "URL", "-serviceMethod", "getJobID"},
+         {{ReplyMode::whole, kstest::soapFault("no")}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        writeInputFiles(folder);
+        kstest::FakeSoapService service(c.replies);
+        std::vector<std::string> arguments = c.arguments;
+        for (const char* extra : {"-ksrl", "r.ksrl", "-browser"}) arguments.push_back(extra);
+        arguments.push_back(apptest::testFile("data/record-browser-arguments.sh"));
+        const ProgramRun r = runAgainst(service, arguments, folder);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_WELL_FORMED_XML(kstest::readTextFile(folder.file("r.ksrl")));
+        EXPECT_EQ(folder.exists("browser-arguments"), c.browserRuns);
+    }
+}
+
+// The service methods called one after another on one record, as the shell
+// calls them: what a call converts or generates is made afresh each time and
+// never left in the record; only the job identifier stays.
+TEST(KsRemoteServiceMethods, ConvertedAndGeneratedDocumentsAreNotKeptForLaterCalls) {
+    const std::string p0033 = "/usr/share/coin/Data/Sample/p0033.mps";
+    kstest::FakeSoapService service({{ReplyMode::whole, kstest::soapAnswer("solve", kKsrl)},
+                                     {ReplyMode::whole, kstest::soapAnswer("solve", kKsrl)},
+                                     {ReplyMode::whole, kstest::soapAnswer("getJobID", "job-1")},
+                                     {ReplyMode::whole, kstest::soapAnswer("send", "true")},
+                                     {ReplyMode::whole, kstest::soapAnswer("send", "true")}});
+    KsSolverServiceOptions record;
+    g_options = &record;
+    record.m_sServiceLocation = service.location();
+    record.m_sMpsFile = kAfiro;
+    testing::internal::CaptureStdout();
+    KsServiceMethods::solve();
+    const bool nothingKept = record.m_sKsil.empty() && record.m_sKsol.empty();
+    record.m_sMpsFile = p0033;
+    KsServiceMethods::solve();
+    KsServiceMethods::send();
+    const std::string jobAfterSend = record.m_sJobID;
+    KsServiceMethods::send();
+    const std::string out = testing::internal::GetCapturedStdout();
+    g_options = nullptr;
+
+    EXPECT_TRUE(nothingKept);
+    EXPECT_EQ(record.m_sKsil, "");
+    EXPECT_EQ(record.m_sKsol, "");
+    EXPECT_EQ(jobAfterSend, "job-1");
+    EXPECT_NE(out.find("Result of send: 1\n"), std::string::npos) << out;
+    const std::vector<std::string> requests = service.requests();
+    ASSERT_EQ(requests.size(), 5u);
+    const std::string expected[][3] = {
+        {"solve", ksilOfMps(kAfiro), kMinimalKsol},
+        {"solve", ksilOfMps(p0033), kMinimalKsol},
+        {"getJobID", "<none>", ""},
+        {"send", ksilOfMps(p0033), jobDocument("job-1")},
+        {"send", ksilOfMps(p0033), jobDocument("job-1")},
+    };
+    for (size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(methodOf(requests[i]), expected[i][0]);
+        EXPECT_EQ(partOf(requests[i], "ksil"), expected[i][1]);
+        EXPECT_EQ(partOf(requests[i], "ksol"), expected[i][2]);
     }
 }
 

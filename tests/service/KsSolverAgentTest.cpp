@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -186,6 +188,22 @@ TEST(KsSolverAgent, AnEarlyRefusalIsReadWhileTheRequestIsStillGoingOut) {
     EXPECT_EQ(errorMessageOf([&] { agent.solve(ksil, ""); }),
               kstest::errorResultDocument(std::string(kUnknownProblem) +
                                           " (the server answered HTTP/1.1 413 Payload Too Large)"));
+}
+
+TEST(KsSolverAgent, ReachesAServiceOnIpv6Loopback) {
+    std::unique_ptr<kstest::FakeSoapService> service;
+    try {
+        service = std::make_unique<kstest::FakeSoapService>(
+            std::vector<ScriptedReply>{{ReplyMode::whole, kstest::soapAnswer("getJobID", "six")}},
+            kstest::Loopback::ipv6);
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "this machine has no IPv6 loopback";
+    }
+    KsSolverAgent agent(service->location(), shortLimits());
+    EXPECT_EQ(agent.m_sHost, "::1");
+    EXPECT_EQ(agent.getJobID(""), "six");
+    ASSERT_EQ(service->requests().size(), 1u);
+    EXPECT_NE(service->requests()[0].find("\r\nHost: [::1]\r\n"), std::string::npos);
 }
 
 uint16_t portWithoutListener() {

@@ -64,19 +64,29 @@ size_t contentLengthOf(const std::string& head) {
 
 class FakeSoapService::Impl {
 public:
-    explicit Impl(std::vector<ScriptedReply> replies) : m_replies(std::move(replies)) {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        socklen_t length = sizeof address;
-        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_listener, 16) != 0 ||
-            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::pipe(m_wake) != 0) {
-            throw std::runtime_error("the fake SOAP service cannot listen on 127.0.0.1");
+    Impl(std::vector<ScriptedReply> replies, Loopback loopback) : m_replies(std::move(replies)) {
+        sockaddr_storage storage{};
+        socklen_t length = 0;
+        if (loopback == Loopback::ipv4) {
+            auto* address = reinterpret_cast<sockaddr_in*>(&storage);
+            address->sin_family = AF_INET;
+            address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            length = sizeof *address;
+        } else {
+            auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
+            address->sin6_family = AF_INET6;
+            address->sin6_addr = in6addr_loopback;
+            length = sizeof *address;
         }
-        m_port = ntohs(address.sin_port);
+        m_listener = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&storage), length) != 0 ||
+            ::listen(m_listener, 16) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&storage), &length) != 0 || ::pipe(m_wake) != 0) {
+            if (m_listener >= 0) ::close(m_listener);
+            throw std::runtime_error("the fake SOAP service cannot listen on the loopback address");
+        }
+        m_port = ntohs(loopback == Loopback::ipv4 ? reinterpret_cast<sockaddr_in*>(&storage)->sin_port
+                                                  : reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
         m_thread = std::thread([this] { run(); });
     }
 
@@ -193,15 +203,16 @@ private:
     std::thread m_thread;
 };
 
-FakeSoapService::FakeSoapService(std::vector<ScriptedReply> replies)
-    : m_impl(std::make_unique<Impl>(std::move(replies))) {}
+FakeSoapService::FakeSoapService(std::vector<ScriptedReply> replies, Loopback loopback)
+    : m_impl(std::make_unique<Impl>(std::move(replies), loopback)), m_loopback(loopback) {}
 
 FakeSoapService::~FakeSoapService() = default;
 
 uint16_t FakeSoapService::port() const { return m_impl->m_port; }
 
 std::string FakeSoapService::location(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port()) + path;
+    const char* host = m_loopback == Loopback::ipv4 ? "127.0.0.1" : "[::1]";
+    return "http://" + std::string(host) + ":" + std::to_string(port()) + path;
 }
 
 std::vector<std::string> FakeSoapService::requests() const {

@@ -24,19 +24,22 @@ struct ScriptedReply {
     std::string bytes;
 };
 
-// A solver service on 127.0.0.1 for the client's tests: a thread that takes
+enum class Loopback { ipv4, ipv6 };
+
+// A solver service on 127.0.0.1 (or ::1) for the client's tests: a thread that takes
 // one connection after another, answers the n-th with the n-th scripted
 // reply (connections beyond the script are closed at once) and records every
 // request it read.
 class FakeSoapService {
 public:
-    explicit FakeSoapService(std::vector<ScriptedReply> replies);
+    // Throws std::runtime_error when it cannot listen.
+    explicit FakeSoapService(std::vector<ScriptedReply> replies, Loopback loopback = Loopback::ipv4);
     ~FakeSoapService();
     FakeSoapService(const FakeSoapService&) = delete;
     FakeSoapService& operator=(const FakeSoapService&) = delete;
 
     uint16_t port() const;
-    // "http://127.0.0.1:<port>" + path.
+    // "http://127.0.0.1:<port>" + path, or "http://[::1]:<port>" + path.
     std::string location(const std::string& path = "/ks") const;
     // The requests read so far, one per connection, in order.
     std::vector<std::string> requests() const;
@@ -45,6 +48,7 @@ public:
 
 private:
     std::unique_ptr<Impl> m_impl;
+    Loopback m_loopback;
 };
 
 // An HTTP reply with Content-Length.
