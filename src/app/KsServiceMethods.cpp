@@ -82,13 +82,18 @@ enum class GamsStep { no, yes };
 
 // The instance text a remote call sends: the user's KsiL, else one converted
 // afresh from the nl or MPS file. A converted text is never kept, so a later
-// command cannot send a model the files no longer hold.
-std::string ksilForRemoteCall(const KsSolverServiceOptions& options, GamsStep gams) {
+// command cannot send a model the files no longer hold. The user's text is
+// not copied; a converted one lives in converted.
+const std::string& ksilForRemoteCall(const KsSolverServiceOptions& options, GamsStep gams, std::string& converted) {
     if (!options.m_sKsil.empty()) return options.m_sKsil;
-    if (!options.m_sNlFile.empty()) return getKsilFromNl(options);
-    if (!options.m_sMpsFile.empty()) return getKsilFromMps(options);
-    if (gams == GamsStep::yes && !options.m_sGamsControlFile.empty()) getKsilFromGams();
-    return std::string();
+    if (!options.m_sNlFile.empty()) {
+        converted = getKsilFromNl(options);
+    } else if (!options.m_sMpsFile.empty()) {
+        converted = getKsilFromMps(options);
+    } else if (gams == GamsStep::yes && !options.m_sGamsControlFile.empty()) {
+        getKsilFromGams();
+    }
+    return converted;
 }
 
 // The option document a remote solve sends when the user gave none.
@@ -136,7 +141,8 @@ void remoteMethod(Body body, RunBrowser browserOnError = RunBrowser::no) {
 }
 
 void solveRemotely(KsSolverServiceOptions& options) {
-    const std::string ksil = ksilForRemoteCall(options, GamsStep::yes);
+    std::string converted;
+    const std::string& ksil = ksilForRemoteCall(options, GamsStep::yes, converted);
     KsSolverAgent agent(options.m_sServiceLocation);
     const std::string ksrl = agent.solve(ksil, options.m_sKsol.empty() ? minimalKsol() : options.m_sKsol);
     writeResultDocument(options, ksrl, RunBrowser::yes);
@@ -169,7 +175,8 @@ void solve() {
 
 void send() {
     remoteMethod([](KsSolverServiceOptions& options) {
-        const std::string ksil = ksilForRemoteCall(options, GamsStep::no);
+        std::string converted;
+        const std::string& ksil = ksilForRemoteCall(options, GamsStep::no, converted);
         requireServiceLocation(options);
         KsSolverAgent agent(options.m_sServiceLocation);
         if (options.m_sKsol.empty() && options.m_sJobID.empty()) options.m_sJobID = agent.getJobID("");

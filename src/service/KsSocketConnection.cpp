@@ -15,6 +15,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -37,9 +38,61 @@ private:
     int m_fd;
 };
 
-// A send of at most this much at a time keeps the reply read in between.
-constexpr size_t kSendPiece = size_t(1) << 20;
 constexpr size_t kReceivePiece = size_t(256) << 10;
+// The most pieces handed to one sendmsg.
+constexpr size_t kPiecesPerSend = 64;
+
+// What is left to send of the request's pieces.
+class PendingPieces {
+public:
+    explicit PendingPieces(const std::vector<std::string_view>& pieces) : m_pieces(pieces) { skipEmpty(); }
+
+    bool done() const { return m_index == m_pieces.size(); }
+
+    // Sends what the socket takes now; the count sent, or -1 with errno set.
+    ssize_t sendSome(int fd) {
+        iovec vectors[kPiecesPerSend];
+        size_t count = 0;
+        for (size_t i = m_index; i < m_pieces.size() && count < kPiecesPerSend; ++i) {
+            const size_t skip = i == m_index ? m_offset : 0;
+            vectors[count].iov_base = const_cast<char*>(m_pieces[i].data() + skip);
+            vectors[count].iov_len = m_pieces[i].size() - skip;
+            ++count;
+        }
+        msghdr message{};
+        message.msg_iov = vectors;
+        message.msg_iovlen = count;
+        const ssize_t sent = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (sent > 0) advance(static_cast<size_t>(sent));
+        return sent;
+    }
+
+private:
+    void advance(size_t sent) {
+        while (sent > 0) {
+            const size_t left = m_pieces[m_index].size() - m_offset;
+            const size_t used = std::min(left, sent);
+            m_offset += used;
+            sent -= used;
+            if (m_offset == m_pieces[m_index].size()) {
+                ++m_index;
+                m_offset = 0;
+            }
+        }
+        skipEmpty();
+    }
+
+    void skipEmpty() {
+        while (m_index < m_pieces.size() && m_pieces[m_index].size() == m_offset) {
+            ++m_index;
+            m_offset = 0;
+        }
+    }
+
+    const std::vector<std::string_view>& m_pieces;
+    size_t m_index = 0;
+    size_t m_offset = 0;
+};
 
 std::string secondsText(int ms) {
     std::string text = std::to_string(ms / 1000);
@@ -134,13 +187,13 @@ std::vector<KsSocketAddress> resolveSocketAddresses(const std::string& host, uin
     return addresses;
 }
 
-std::string exchangeWithService(std::string request, const std::string& host, uint16_t port,
-                                const KsTransportLimits& limits) {
+std::string exchangeWithService(const std::vector<std::string_view>& request, const std::string& host,
+                                uint16_t port, const KsTransportLimits& limits) {
     const Socket socket = connectToService(resolveSocketAddresses(host, port), host, limits.connectTimeoutMs);
     KsHttpReply reply(limits.maxReplyBytes);
     std::vector<char> buffer(kReceivePiece);
-    size_t sent = 0;
-    bool sending = !request.empty();
+    PendingPieces pending(request);
+    bool sending = !pending.done();
     // A service may refuse a request early and close; its answer is still read.
     std::string sendFailure;
     for (;;) {
@@ -166,14 +219,9 @@ std::string exchangeWithService(std::string request, const std::string& host, ui
             }
         }
         if (sending && (p.revents & POLLOUT) != 0) {
-            const size_t piece = std::min(kSendPiece, request.size() - sent);
-            const ssize_t out = ::send(socket.fd(), request.data() + sent, piece, MSG_NOSIGNAL);
+            const ssize_t out = pending.sendSome(socket.fd());
             if (out > 0) {
-                sent += static_cast<size_t>(out);
-                if (sent == request.size()) {
-                    sending = false;
-                    request = std::string();
-                }
+                sending = !pending.done();
             } else if (out < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
                 if (errno != EPIPE && errno != ECONNRESET) {
                     throw ErrorClass("send() sent a different number of bytes than expected (" + systemReason(errno) + ")");

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/socket.h>
@@ -40,10 +41,11 @@ struct KsSocketAddress {
 // "cannot resolve the domain name:  " + host.
 std::vector<KsSocketAddress> resolveSocketAddresses(const std::string& host, uint16_t port);
 
-// Connects to the first address of the host that answers, sends the request
-// (released once it is out) and returns the whole reply as KsHttpReply gives
+// Connects to the first address of the host that answers, sends the pieces
+// of the request one after another (never joined, so a large document goes
+// out from where it lies) and returns the whole reply as KsHttpReply gives
 // it; an empty text when the service closed without a byte.
-std::string exchangeWithService(std::string request, const std::string& host, uint16_t port,
-                                const KsTransportLimits& limits);
+std::string exchangeWithService(const std::vector<std::string_view>& request, const std::string& host,
+                                uint16_t port, const KsTransportLimits& limits);
 
 #endif

@@ -95,20 +95,17 @@ KsSolverAgent::KsSolverAgent(const std::string& serviceLocation, const KsTranspo
 
 std::string KsSolverAgent::callService(const std::string& method, int numberOfParts, const std::string* partNames,
                                        const std::string* const* partTexts) {
-    std::string request;
+    // The documents go out from where they lie, wrapped as pieces, and the
+    // answer is decoded inside the reply: large documents are never copied.
+    std::vector<std::vector<std::string_view>> wrapped;
+    for (int i = 0; i < numberOfParts; ++i) wrapped.push_back(KsWebServiceUtil::escapeForSoapPieces(*partTexts[i]));
+    std::string reply;
     {
-        std::vector<std::string> wrapped;
-        for (int i = 0; i < numberOfParts; ++i) wrapped.push_back(KsWebServiceUtil::escapeForSoap(*partTexts[i]));
-        request = KsWebServiceUtil::buildSoapRequest(m_sHost, m_sPath, method, numberOfParts, partNames,
-                                                     wrapped.data(), "KsSolverService#" + method);
+        const KsWebServiceUtil::KsSoapRequest request = KsWebServiceUtil::buildSoapRequestPieces(
+            m_sHost, m_sPath, method, numberOfParts, partNames, wrapped.data(), "KsSolverService#" + method);
+        reply = KsWebServiceUtil::sendAndReceive(request, m_sHost, static_cast<uint16_t>(m_iPort), m_limits);
     }
-    std::string returned;
-    {
-        const std::string reply =
-            KsWebServiceUtil::sendAndReceive(std::move(request), m_sHost, static_cast<uint16_t>(m_iPort), m_limits);
-        returned = KsWebServiceUtil::parseSoapReply(reply, method);
-    }
-    return KsWebServiceUtil::unescapeFromSoap(returned);
+    return KsWebServiceUtil::takeSoapReturn(std::move(reply), method);
 }
 
 std::string KsSolverAgent::solve(const std::string& ksil, const std::string& ksol) {

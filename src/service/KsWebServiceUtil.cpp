@@ -7,6 +7,8 @@
 #include "KsXmlText.h"
 #include "KsrLWriter.h"
 
+#include <cstring>
+
 namespace KsWebServiceUtil {
 
 namespace {
@@ -136,50 +138,85 @@ std::string_view contentToEnd(std::string_view body, const Element& element) {
 
 }  // namespace
 
+void KsSoapRequest::appendText(std::string text) {
+    m_texts.push_back(std::move(text));
+    m_pieces.push_back(m_texts.back());
+}
+
+void KsSoapRequest::prependText(std::string text) {
+    m_texts.push_back(std::move(text));
+    m_pieces.insert(m_pieces.begin(), m_texts.back());
+}
+
+size_t KsSoapRequest::size() const {
+    size_t total = 0;
+    for (std::string_view piece : m_pieces) total += piece.size();
+    return total;
+}
+
+std::string KsSoapRequest::joined() const {
+    std::string text;
+    text.reserve(size());
+    for (std::string_view piece : m_pieces) text += piece;
+    return text;
+}
+
+KsSoapRequest buildSoapRequestPieces(const std::string& host, const std::string& path, const std::string& method,
+                                     int numberOfParts, const std::string* partNames,
+                                     const std::vector<std::string_view>* partValues, const std::string& soapAction) {
+    KsSoapRequest body;
+    body.appendText(std::string("<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"") + kSoapEnvelopeNamespace + "\" xmlns:xsd=\"" +
+                    KsDocumentSettings::kSchemaNamespace + "\" xmlns:xsi=\"" +
+                    KsDocumentSettings::kSchemaInstanceNamespace + "\">\n<SOAP-ENV:Body>\n<ns1:" + method +
+                    " xmlns:ns1=\"" + kServiceNamespaceUri + "\">\n");
+    for (int i = 0; i < numberOfParts; ++i) {
+        body.appendText("<" + partNames[i] + " xsi:type=\"xsd:string\">");
+        for (std::string_view piece : partValues[i]) body.appendView(piece);
+        body.appendText("</" + partNames[i] + ">\n");
+    }
+    body.appendText("</ns1:" + method + ">\n</SOAP-ENV:Body>\n</SOAP-ENV:Envelope>\n\n");
+
+    const std::string hostText = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    body.prependText("POST " + path + " HTTP/1.0\r\n" + "Content-Type: text/xml; charset=UTF-8\r\n" + "Host: " +
+                       hostText + "\r\nConnection: close\r\n" +
+                       "Accept: application/soap+xml, application/dime, multipart/related, text/*\r\n" +
+                       "Cache-Control: no-cache\r\nPragma: no-cache\r\n" + "SOAPAction: \"" + soapAction +
+                       "\"\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+    return body;
+}
+
 std::string buildSoapRequest(const std::string& host, const std::string& path, const std::string& method,
                              int numberOfParts, const std::string* partNames, const std::string* partValues,
                              const std::string& soapAction) {
-    const std::string envelopeStart = std::string("<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"") + kSoapEnvelopeNamespace +
-                                      "\" xmlns:xsd=\"" + KsDocumentSettings::kSchemaNamespace + "\" xmlns:xsi=\"" +
-                                      KsDocumentSettings::kSchemaInstanceNamespace + "\">\n<SOAP-ENV:Body>\n<ns1:" +
-                                      method + " xmlns:ns1=\"" + kServiceNamespaceUri + "\">\n";
-    const std::string envelopeEnd = "</ns1:" + method + ">\n</SOAP-ENV:Body>\n</SOAP-ENV:Envelope>\n\n";
-    const std::string partTypeAttribute = " xsi:type=\"xsd:string\">";
-    size_t bodyLength = envelopeStart.size() + envelopeEnd.size();
-    for (int i = 0; i < numberOfParts; ++i) {
-        bodyLength += 2 * partNames[i].size() + partTypeAttribute.size() + partValues[i].size() + 5;
-    }
-    const std::string hostText = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    std::string request = "POST " + path + " HTTP/1.0\r\n" + "Content-Type: text/xml; charset=UTF-8\r\n" + "Host: " +
-                          hostText + "\r\nConnection: close\r\n" +
-                          "Accept: application/soap+xml, application/dime, multipart/related, text/*\r\n" +
-                          "Cache-Control: no-cache\r\nPragma: no-cache\r\n" + "SOAPAction: \"" + soapAction +
-                          "\"\r\nContent-Length: " + std::to_string(bodyLength) + "\r\n\r\n";
-    request.reserve(request.size() + bodyLength);
-    request += envelopeStart;
-    for (int i = 0; i < numberOfParts; ++i) {
-        request += '<';
-        request += partNames[i];
-        request += partTypeAttribute;
-        request += partValues[i];
-        request += "</";
-        request += partNames[i];
-        request += ">\n";
-    }
-    request += envelopeEnd;
-    return request;
+    std::vector<std::vector<std::string_view>> values;
+    for (int i = 0; i < numberOfParts; ++i) values.push_back({partValues[i]});
+    return buildSoapRequestPieces(host, path, method, numberOfParts, partNames, values.data(), soapAction).joined();
 }
 
 std::string sendAndReceive(std::string request, const std::string& host, uint16_t port,
                            const KsTransportLimits& limits) {
-    return exchangeWithService(std::move(request), host, port, limits);
+    return exchangeWithService({request}, host, port, limits);
+}
+
+std::string sendAndReceive(const KsSoapRequest& request, const std::string& host, uint16_t port,
+                           const KsTransportLimits& limits) {
+    return exchangeWithService(request.pieces(), host, port, limits);
 }
 
 std::vector<KsSocketAddress> resolveHostAddress(const std::string& host, uint16_t port) {
     return resolveSocketAddresses(host, port);
 }
 
-std::string parseSoapReply(std::string_view reply, const std::string& method) {
+namespace {
+
+struct Span {
+    size_t start = 0;
+    size_t length = 0;
+};
+
+// Where the content of the method's return element lies in the reply; every
+// reply without a whole one throws its error document.
+Span returnContent(std::string_view reply, const std::string& method) {
     const size_t headLength = reply.compare(0, 5, "HTTP/") == 0 ? httpHeadLength(reply) : 0;
     const std::string_view statusLine = reply.substr(0, headLength == 0 ? 0 : reply.find_first_of("\r\n"));
     const std::string_view body = reply.substr(headLength);
@@ -187,13 +224,13 @@ std::string parseSoapReply(std::string_view reply, const std::string& method) {
     const std::string returnName = method + "Return";
     const Element returned = findElement(body, returnName);
     if (returned.found) {
-        if (returned.empty) return std::string();
+        if (returned.empty) return Span();
         const size_t end = returned.cutOff ? std::string_view::npos
                                            : matchingEndTag(body, returned.contentStart, returned.qualifiedName);
         if (end == std::string_view::npos) {
             throwErrorDocument("the reply of the solver service was cut off inside its " + returnName + " element");
         }
-        return std::string(body.substr(returned.contentStart, end - returned.contentStart));
+        return Span{headLength + returned.contentStart, end - returned.contentStart};
     }
     const Element fault = findElement(body, "faultstring");
     if (fault.found) throwErrorDocument(kFaultMessage + unescapeFromSoap(contentToEnd(body, fault)));
@@ -204,40 +241,82 @@ std::string parseSoapReply(std::string_view reply, const std::string& method) {
     throwErrorDocument(message);
 }
 
+// Decodes the content at span of text into the start of text itself and
+// drops the rest: CDATA sections as they stand, entities elsewhere decoded.
+// Decoding never lengthens a text, so what is written never overtakes what
+// is still to be read.
+void decodeInPlace(std::string& text, Span span) {
+    size_t written = 0;
+    const auto put = [&](const char* from, size_t length) {
+        std::memmove(&text[written], from, length);
+        written += length;
+    };
+    const auto putDecoded = [&](size_t from, size_t length) {
+        const std::string_view plain(text.data() + from, length);
+        if (plain.find('&') == std::string_view::npos) {
+            put(plain.data(), length);
+        } else {
+            const std::string decoded = decodeXmlEntities(plain);
+            put(decoded.data(), decoded.size());
+        }
+    };
+    size_t done = span.start;
+    const size_t end = span.start + span.length;
+    while (done < end) {
+        const std::string_view rest(text.data() + done, end - done);
+        const size_t section = rest.find(kCdataStart);
+        if (section == std::string_view::npos) {
+            putDecoded(done, rest.size());
+            break;
+        }
+        putDecoded(done, section);
+        const size_t start = done + section + kCdataStart.size();
+        const size_t close = std::string_view(text.data() + start, end - start).find(kCdataEnd);
+        // An unclosed section runs to the end of the content.
+        const size_t stop = close == std::string_view::npos ? end : start + close;
+        put(text.data() + start, stop - start);
+        done = close == std::string_view::npos ? end : stop + kCdataEnd.size();
+    }
+    text.resize(written);
+}
+
+}  // namespace
+
+std::string parseSoapReply(std::string_view reply, const std::string& method) {
+    const Span span = returnContent(reply, method);
+    return std::string(reply.substr(span.start, span.length));
+}
+
+std::string takeSoapReturn(std::string reply, const std::string& method) {
+    decodeInPlace(reply, returnContent(reply, method));
+    return reply;
+}
+
+std::vector<std::string_view> escapeForSoapPieces(std::string_view text) {
+    // "]]>" cannot stand inside a section: "]]" ends one and ">" starts the next.
+    static constexpr std::string_view kSplit = "]]><![CDATA[";
+    std::vector<std::string_view> pieces = {kCdataStart};
+    size_t done = 0;
+    for (size_t at = text.find(kCdataEnd); at != std::string_view::npos; at = text.find(kCdataEnd, done)) {
+        pieces.push_back(text.substr(done, at + 2 - done));
+        pieces.push_back(kSplit);
+        done = at + 2;
+    }
+    pieces.push_back(text.substr(done));
+    pieces.push_back(kCdataEnd);
+    return pieces;
+}
+
 std::string escapeForSoap(std::string_view text) {
     std::string wrapped;
     wrapped.reserve(text.size() + kCdataStart.size() + kCdataEnd.size());
-    wrapped += kCdataStart;
-    size_t done = 0;
-    // "]]>" cannot stand inside a section: "]]" ends one and ">" starts the next.
-    for (size_t at = text.find(kCdataEnd); at != std::string_view::npos; at = text.find(kCdataEnd, done)) {
-        wrapped.append(text.data() + done, at + 2 - done);
-        wrapped += kCdataEnd;
-        wrapped += kCdataStart;
-        done = at + 2;
-    }
-    wrapped.append(text.data() + done, text.size() - done);
-    wrapped += kCdataEnd;
+    for (std::string_view piece : escapeForSoapPieces(text)) wrapped += piece;
     return wrapped;
 }
 
 std::string unescapeFromSoap(std::string_view text) {
-    size_t section = text.find(kCdataStart);
-    if (section == std::string_view::npos) return decodeXmlEntities(text);
-    std::string value;
-    value.reserve(text.size());
-    size_t done = 0;
-    while (section != std::string_view::npos) {
-        if (section > done) value += decodeXmlEntities(text.substr(done, section - done));
-        const size_t start = section + kCdataStart.size();
-        const size_t end = text.find(kCdataEnd, start);
-        // An unclosed section runs to the end of the text.
-        const size_t stop = end == std::string_view::npos ? text.size() : end;
-        value.append(text.data() + start, stop - start);
-        done = end == std::string_view::npos ? text.size() : end + kCdataEnd.size();
-        section = text.find(kCdataStart, done);
-    }
-    if (done < text.size()) value += decodeXmlEntities(text.substr(done));
+    std::string value(text);
+    decodeInPlace(value, Span{0, value.size()});
     return value;
 }
 

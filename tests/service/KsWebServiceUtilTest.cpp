@@ -192,6 +192,8 @@ TEST(KsWebServiceUtil, PicksTheReturnElementOutOfTheBody) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(parseSoapReply(c.reply, "solve"), c.returned);
+        // The agent's way, decoding inside the reply, gives the same text.
+        EXPECT_EQ(takeSoapReturn(c.reply, "solve"), unescapeFromSoap(c.returned));
     }
 }
 
@@ -222,6 +224,7 @@ TEST(KsWebServiceUtil, AReplyWithoutAWholeReturnElementThrowsAnErrorDocument) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(errorMessageOf([&] { parseSoapReply(c.reply, "solve"); }), kstest::errorResultDocument(c.message));
+        EXPECT_EQ(errorMessageOf([&] { takeSoapReturn(c.reply, "solve"); }), kstest::errorResultDocument(c.message));
     }
 }
 
