@@ -3,6 +3,7 @@
 #include "ErrorClass.h"
 #include "KsBuildSolver.h"
 #include "KsMpsConverter.h"
+#include "KsNlConverter.h"
 #include "KsServiceOutput.h"
 #include "KsSolverServiceOptions.h"
 #include "KsiLReader.h"
@@ -24,14 +25,16 @@ const char kNoInstanceSource[] =
 void solveLocally(KsSolverServiceOptions& options) {
     // Whichever made the instance owns it and deletes it with itself.
     std::unique_ptr<KsiLReader> ksilReader;
+    std::unique_ptr<KsNlConverter> nlConverter;
     std::unique_ptr<KsMpsConverter> mpsConverter;
     KsInstance* instance = nullptr;
     if (!options.m_sKsil.empty()) {
         ksilReader = std::make_unique<KsiLReader>();
         instance = ksilReader->readKsiL(options.m_sKsil);
     } else if (!options.m_sNlFile.empty()) {
-        throw ErrorClass("the AMPL nl file " + options.m_sNlFile +
-                         " cannot be read: the nl converter is not built yet");
+        nlConverter = std::make_unique<KsNlConverter>(options.m_sNlFile);
+        nlConverter->createKsInstance();
+        instance = nlConverter->m_instance;
     } else if (!options.m_sMpsFile.empty()) {
         mpsConverter = std::make_unique<KsMpsConverter>(options.m_sMpsFile);
         mpsConverter->createKsInstance();
