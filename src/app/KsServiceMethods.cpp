@@ -4,6 +4,7 @@
 #include "KsBuildSolver.h"
 #include "KsDocumentSettings.h"
 #include "KsMpsConverter.h"
+#include "KsNlConverter.h"
 #include "KsOption.h"
 #include "KsServiceOutput.h"
 #include "KsSolverAgent.h"
@@ -26,14 +27,16 @@ const char kNoInstanceSource[] =
 void solveLocally(KsSolverServiceOptions& options) {
     // Whichever made the instance owns it and deletes it with itself.
     std::unique_ptr<KsiLReader> ksilReader;
+    std::unique_ptr<KsNlConverter> nlConverter;
     std::unique_ptr<KsMpsConverter> mpsConverter;
     KsInstance* instance = nullptr;
     if (!options.m_sKsil.empty()) {
         ksilReader = std::make_unique<KsiLReader>();
         instance = ksilReader->readKsiL(options.m_sKsil);
     } else if (!options.m_sNlFile.empty()) {
-        throw ErrorClass("the AMPL nl file " + options.m_sNlFile +
-                         " cannot be read: the nl converter is not built yet");
+        nlConverter = std::make_unique<KsNlConverter>(options.m_sNlFile);
+        nlConverter->createKsInstance();
+        instance = nlConverter->m_instance;
     } else if (!options.m_sMpsFile.empty()) {
         mpsConverter = std::make_unique<KsMpsConverter>(options.m_sMpsFile);
         mpsConverter->createKsInstance();
@@ -46,11 +49,15 @@ void solveLocally(KsSolverServiceOptions& options) {
     writeResultDocument(options, buildSolver(options.m_sSolverName, options.m_sKsol, instance), RunBrowser::yes);
 }
 
-// A conversion step prints its failure before passing it on.
-template <typename Step>
-std::string convertedKsil(Step step) {
+// The KsiL text of the model in the file, as the converter makes it; a
+// failure is printed before it is passed on.
+template <typename Converter>
+std::string convertedKsil(const std::string& fileName) {
     try {
-        return step();
+        Converter converter(fileName);
+        converter.createKsInstance();
+        KsiLWriter writer;
+        return writer.writeKsiL(converter.m_instance);
     } catch (const ErrorClass& e) {
         std::cout << e.m_sErrorMessage << std::endl;
         throw ErrorClass(e.m_sErrorMessage);
@@ -58,18 +65,11 @@ std::string convertedKsil(Step step) {
 }
 
 std::string getKsilFromNl(const KsSolverServiceOptions& options) {
-    return convertedKsil([&]() -> std::string {
-        throw ErrorClass("the AMPL nl file " + options.m_sNlFile + " cannot be read: the nl converter is not built yet");
-    });
+    return convertedKsil<KsNlConverter>(options.m_sNlFile);
 }
 
 std::string getKsilFromMps(const KsSolverServiceOptions& options) {
-    return convertedKsil([&] {
-        KsMpsConverter converter(options.m_sMpsFile);
-        converter.createKsInstance();
-        KsiLWriter writer;
-        return writer.writeKsiL(converter.m_instance);
-    });
+    return convertedKsil<KsMpsConverter>(options.m_sMpsFile);
 }
 
 [[noreturn]] void getKsilFromGams() {

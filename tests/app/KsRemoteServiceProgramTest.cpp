@@ -3,6 +3,7 @@
 #include "KsSolverServiceOptions.h"
 #include "FakeSoapService.h"
 #include "KsMpsConverter.h"
+#include "KsNlConverter.h"
 #include "KsOption.h"
 #include "KsVersion.h"
 #include "KsiLWriter.h"
@@ -46,13 +47,16 @@ const char kAfiroReadNotice[] =
     "Coin0001I At line 78 RHS\nCoin0001I At line 83 ENDATA\nCoin0002I Problem AFIRO has 27 rows, 32 columns and "
     "83 elements\n";
 
-// The KsiL text of the MPS file as the program converts it.
-std::string ksilOfMps(const std::string& file) {
-    KsMpsConverter converter(file);
+// The KsiL text of the MPS or nl file as the program converts it.
+template <typename Converter>
+std::string ksilOf(const std::string& file) {
+    Converter converter(file);
     converter.createKsInstance();
     KsiLWriter writer;
     return writer.writeKsiL(converter.m_instance);
 }
+
+std::string ksilOfMps(const std::string& file) { return ksilOf<KsMpsConverter>(file); }
 
 std::string jobDocument(const std::string& jobID) {
     KsOption option;
@@ -367,6 +371,32 @@ TEST(KsRemoteServiceMethods, ConvertedAndGeneratedDocumentsAreNotKeptForLaterCal
         EXPECT_EQ(methodOf(requests[i]), expected[i][0]);
         EXPECT_EQ(partOf(requests[i], "ksil"), expected[i][1]);
         EXPECT_EQ(partOf(requests[i], "ksol"), expected[i][2]);
+    }
+}
+
+TEST(KsRemoteServiceMethods, AnNlModelIsSentAsTheKsiLOfItsConversion) {
+    const std::string nlFile = apptest::testFile("../nl/data/linear.nl");
+    kstest::FakeSoapService service({{ReplyMode::whole, kstest::soapAnswer("solve", kKsrl)},
+                                     {ReplyMode::whole, kstest::soapAnswer("send", "true")}});
+    KsSolverServiceOptions record;
+    g_options = &record;
+    record.m_sServiceLocation = service.location();
+    record.m_sNlFile = nlFile;
+    record.m_sKsol = kKsol;
+    testing::internal::CaptureStdout();
+    KsServiceMethods::solve();
+    KsServiceMethods::send();
+    const std::string out = testing::internal::GetCapturedStdout();
+    g_options = nullptr;
+
+    EXPECT_NE(out.find(std::string(kKsrl) + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Result of send: 1\n"), std::string::npos) << out;
+    EXPECT_EQ(record.m_sKsil, "");
+    const std::vector<std::string> requests = service.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const std::string& request : requests) {
+        EXPECT_EQ(partOf(request, "ksil"), ksilOf<KsNlConverter>(nlFile));
+        EXPECT_EQ(partOf(request, "ksol"), kKsol);
     }
 }
 

@@ -140,7 +140,15 @@ TEST(KsSolverServiceProgram, ErrorsBecomeErrorResultsWithTheirExitCodes) {
          "a Gams Control specified locally but GAMSIP not present",
          "",
          ""},
-        {"an AMPL nl file", {"-nl", "model.nl"}, {}, 0, "", "the AMPL nl file model.nl cannot be read", ""},
+        {"an AMPL nl file that cannot be read", {"-nl", "model.nl"}, {}, 0, "", "the nl file model.nl cannot be read", ""},
+        {"an AMPL nl file with an operator the instance lacks",
+         {"-nl", "floor.nl"},
+         {{"floor.nl", kstest::readTextFile("../nl/data/linear.nl").replace(
+                           kstest::readTextFile("../nl/data/linear.nl").find("O0 1\t#profit\nn1"), 15, "O0 1\no13\nv0")}},
+         0,
+         "\n\nERROR:  An unsupported operator found, AMPL operator number =  13\n",
+         "",
+         ""},
         {"a remote method without a service location",
          {"-serviceMethod", "getJobID"},
          {},
@@ -308,6 +316,25 @@ TEST(KsSolverServiceProgram, ModelsSolveLocallyEndToEnd) {
          "Quillon clp",
          -464.753142857,
          "r.ksrl"},
+        {"an AMPL nl file with Clp",
+         {"-nl", testFile("../nl/data/linear.nl"), "-solver", "clp", "-ksrl", "r.ksrl"},
+         {},
+         "Quillon clp",
+         3.8,
+         "r.ksrl"},
+        // x + 1.5 <= 2.5 holds x at 1.
+        {"an AMPL nl file whose row has a constant",
+         {"-nl", "constant.nl", "-solver", "clp", "-ksrl", "r.ksrl"},
+         {{"constant.nl", [] {
+               std::string text = kstest::readTextFile("../nl/data/linear.nl");
+               text.replace(text.find("C2\t#c3\nn0"), 9, "C2\nn1.5");
+               text.replace(text.find("1 100"), 5, "1 2.5");
+               return text;
+           }()}},
+         "Quillon clp",
+         3.5,
+         "r.ksrl"},
+        {"a linear AMPL nl file without a solver name", {"-nl", testFile("../nl/data/linear.nl")}, {}, "Quillon clp", 3.8, ""},
         {"the shipped KsiL example, integer so Cbc",
          {"-ksil", production, "-ksrl", "r.ksrl"},
          {},
