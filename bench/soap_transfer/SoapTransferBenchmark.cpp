@@ -29,7 +29,7 @@ extern char** environ;
 namespace {
 
 constexpr size_t kDocumentBytes = size_t(64) << 20;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 // A KsiL document of about that many bytes: one variable after another.
 std::string largeKsil(size_t bytes) {
