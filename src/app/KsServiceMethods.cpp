@@ -128,10 +128,10 @@ std::string requireJobDocument(const KsSolverServiceOptions& options) {
     return ksolOrJobDocument(options);
 }
 
-// Runs one remote method; a failure becomes the error result, written without
+// Runs one service method; a failure becomes the error result, written without
 // browser (a remote solve's with browser).
 template <typename Body>
-void remoteMethod(Body body, RunBrowser browserOnError = RunBrowser::no) {
+void runServiceMethod(Body body, RunBrowser browserOnError = RunBrowser::no) {
     KsSolverServiceOptions& options = *g_options;
     try {
         body(options);
@@ -162,7 +162,7 @@ const MethodPrefix kMethodPrefixes[] = {
 }  // namespace
 
 void solve() {
-    remoteMethod(
+    runServiceMethod(
         [](KsSolverServiceOptions& options) {
             if (options.m_sServiceLocation.empty()) {
                 solveLocally(options);
@@ -174,7 +174,7 @@ void solve() {
 }
 
 void send() {
-    remoteMethod([](KsSolverServiceOptions& options) {
+    runServiceMethod([](KsSolverServiceOptions& options) {
         std::string converted;
         const std::string& ksil = ksilForRemoteCall(options, GamsStep::no, converted);
         requireServiceLocation(options);
@@ -186,7 +186,7 @@ void send() {
 }
 
 void getJobID() {
-    remoteMethod([](KsSolverServiceOptions& options) {
+    runServiceMethod([](KsSolverServiceOptions& options) {
         requireServiceLocation(options);
         KsSolverAgent agent(options.m_sServiceLocation);
         options.m_sJobID = agent.getJobID(options.m_sKsol);
@@ -195,7 +195,7 @@ void getJobID() {
 }
 
 void knock() {
-    remoteMethod([](KsSolverServiceOptions& options) {
+    runServiceMethod([](KsSolverServiceOptions& options) {
         requireServiceLocation(options);
         KsSolverAgent agent(options.m_sServiceLocation);
         writeKsplDocument(options, agent.knock(options.m_sKsplInput, ksolOrJobDocument(options)));
@@ -203,7 +203,7 @@ void knock() {
 }
 
 void retrieve() {
-    remoteMethod([](KsSolverServiceOptions& options) {
+    runServiceMethod([](KsSolverServiceOptions& options) {
         requireServiceLocation(options);
         KsSolverAgent agent(options.m_sServiceLocation);
         writeResultDocument(options, agent.retrieve(requireJobDocument(options)), RunBrowser::yes);
@@ -211,7 +211,7 @@ void retrieve() {
 }
 
 void kill() {
-    remoteMethod([](KsSolverServiceOptions& options) {
+    runServiceMethod([](KsSolverServiceOptions& options) {
         requireServiceLocation(options);
         KsSolverAgent agent(options.m_sServiceLocation);
         writeKsplDocument(options, agent.kill(requireJobDocument(options)));
