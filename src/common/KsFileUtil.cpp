@@ -2,6 +2,8 @@
 
 #include "ErrorClass.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +13,11 @@ std::string KsFileUtil::readFileToString(const char* fileName) {
     if (file == nullptr) throw ErrorClass(" Could not read the given file: " + nameText);
 
     std::string content;
+    // Sized once for a regular file, so a large document is not copied as it grows.
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        content.reserve(static_cast<size_t>(status.st_size));
+    }
     char buffer[65536];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);

@@ -273,12 +273,7 @@ KsMpsConverter::~KsMpsConverter() {
     if (m_instance != nullptr) {
         LinearConstraintCoefficients* linear =
             m_instance->instanceData != nullptr ? m_instance->instanceData->linearConstraintCoefficients : nullptr;
-        if (linear != nullptr) {
-            if (linear->value != nullptr) linear->value->el = nullptr;
-            for (IntVector* v : {linear->start, linear->colIdx, linear->rowIdx}) {
-                if (v != nullptr) v->el = nullptr;
-            }
-        }
+        if (linear != nullptr) linear->forgetLentArrays();
         delete m_instance;
     }
     delete m_coinPackedMatrix;

@@ -120,7 +120,8 @@ TEST(KsiLReader, HeaderAndRegularSections) {
     const Objective* profit = instance->instanceData->objectives->obj[0];
     EXPECT_EQ(profit->name, "profit");
     EXPECT_EQ(profit->weight, 1.0);
-    EXPECT_TRUE(std::isnan(instance->instanceData->objectives->obj[1]->weight));
+    // No weight attribute: the weight the writers leave out.
+    EXPECT_EQ(instance->instanceData->objectives->obj[1]->weight, 1.0);
     double** dense = instance->getDenseObjectiveCoefficients();
     EXPECT_EQ(arrayOf(dense[0], 6), (std::vector<double>{1, 0, 0, 0, 3.5, 0}));
     EXPECT_EQ(arrayOf(dense[1], 6), (std::vector<double>(6, 0.0)));
@@ -552,7 +553,7 @@ TEST(KsiLReader, MalformedDocuments) {
         // Nodes built before the fault are released (the sanitizer pass checks it).
         {"a syntax error inside a tree", data(nonlinear(R"(<nl idx="0"><plus><sum><number value="1"/></plus></nl>)")),
          "syntax error, unexpected PLUSEND"},
-        {"a spurious character inside a tree", data(nonlinear(R"(<nl idx="0"><max><E/><sqrt><E/></sqrt></max></nl>)")),
+        {"a spurious character inside a tree", data(nonlinear(R"(<nl idx="0"><max><E/><tan><E/></tan></max></nl>)")),
          "encountered a spurious character in the lexer", true},
         {"a bad number inside a tree", data(nonlinear(R"(<nl idx="0"><times><variable idx="0"/><number value="." /></times></nl>)")),
          "encountered a spurious character in the lexer", true},
@@ -639,7 +640,7 @@ TEST(KsiLReader, MalformedDocuments) {
          "encountered a spurious character in the lexer", true},
         {"a token after </ksil>", "<ksil><instanceData></instanceData></ksil>>",
          "syntax error, unexpected GREATERTHAN, expecting $end"},
-        {"an unknown operator", data(nonlinear(R"(<nl idx="0"><sqrt><E/></sqrt></nl>)")),
+        {"an unknown operator", data(nonlinear(R"(<nl idx="0"><tan><E/></tan></nl>)")),
          "encountered a spurious character in the lexer", true},
     };
     for (const MalformedCase& c : cases) {
