@@ -8,6 +8,7 @@
 #include "KsiLReader.h"
 
 #include <memory>
+#include <new>
 
 namespace KsServiceMethods {
 
@@ -75,6 +76,10 @@ void solve() {
         solveLocally(options);
     } catch (const ErrorClass& e) {
         writeResultDocument(options, errorResultFor(e.m_sErrorMessage), RunBrowser::yes);
+    } catch (const std::bad_alloc&) {
+        // A reader or converter that ran out of memory before it could say so itself.
+        writeResultDocument(options, errorResultFor("there was not enough memory for the local solve"),
+                            RunBrowser::yes);
     }
 }
 
