@@ -297,6 +297,7 @@ struct ComponentRule {
     const char* othersFailed;
     const char* tooManyOthers;
     const char* tooManyItems;
+    const char* tooFewItems;
     const char* missingIdx;
     bool (KsOption::*setOther)(int, int, int, std::string, std::string, std::string, std::string, std::string,
                                std::string);
@@ -312,6 +313,7 @@ const ComponentRule kComponents[] = {
      "setNumberOfOtherVariableOptions failed",
      "more <otherVariableOptions> than specified",
      "more <var> elements than specified",
+     "fewer <var> elements than specified",
      "<var> element requires idx attribute",
      &KsOption::setOtherVariableOption,
      &KsOption::setOtherVariableOptionVar,
@@ -323,6 +325,7 @@ const ComponentRule kComponents[] = {
      "setNumberOfOtherObjectiveOptions failed",
      "more <otherObjectiveOptions> than specified",
      "more <obj> elements than specified",
+     "fewer <obj> elements than specified",
      "<obj> element requires idx attribute",
      &KsOption::setOtherObjectiveOption,
      &KsOption::setOtherObjectiveOptionObj,
@@ -334,6 +337,7 @@ const ComponentRule kComponents[] = {
      "setNumberOfOtherConstraintOptions failed",
      "more <otherConstraintOptions> than specified",
      "more <con> elements than specified",
+     "fewer <con> elements than specified",
      "<con> element requires idx attribute",
      &KsOption::setOtherConstraintOption,
      &KsOption::setOtherConstraintOptionCon,
@@ -380,9 +384,6 @@ Record* replaced(Record*& record) {
 }
 
 const ComponentRule& componentRule(int component) { return kComponents[component - 1]; }
-
-// The item count attribute of an <other> option, by component section.
-const char* const kItemCountNames[] = {"numberOfVar", "numberOfObj", "numberOfCon"};
 
 }  // namespace
 
@@ -1082,7 +1083,9 @@ void KsoLGrammarActions::componentOtherEnd() const {
     // Declared enumerations left unset would be written out as elements that
     // do not read back.
     failIf(d.enumerationsRead < d.numberOfEnumerations, "fewer <enumeration> elements than specified");
-    checkEmptyEntries(d.numberOfItems, d.otherOptions.back().items.size(), kItemCountNames[d.component - 1]);
+    // Items left unset would be passed on as entries the document never gave.
+    failIf(static_cast<long long>(d.otherOptions.back().items.size()) < d.numberOfItems,
+           componentRule(d.component).tooFewItems);
     ++d.otherPosition;
 }
 
@@ -1124,7 +1127,7 @@ void KsoLGrammarActions::enumerationNumberOfEl(int n) const { indexListCount(n);
 
 void KsoLGrammarActions::enumerationAfterAttributes() const {
     failIf(!m_ksgl->numberOfElSeen, "<other> element enumeration requires numberOfEl attribute");
-    failIf(!seen(KsoLAttValue), "<other> element enumeration requires value attribute");
+    // The writer leaves out an empty value, so an enumeration without one is read as the empty value.
 }
 
 void KsoLGrammarActions::enumerationEnd() const {

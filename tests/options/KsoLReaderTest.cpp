@@ -300,8 +300,6 @@ TEST(KsoLReader, GrammarChecksFailWithTheirMessageAndLine) {
          "objective index must be negative", 1},
         {otherVariable("<other name=\"a\" numberOfEnumerations=\"1\"><enumeration value=\"v\"/></other>"),
          "<other> element enumeration requires numberOfEl attribute", 1},
-        {otherVariable("<other name=\"a\" numberOfEnumerations=\"1\"><enumeration numberOfEl=\"0\"/></other>"),
-         "<other> element enumeration requires value attribute", 1},
         {otherVariable("<other name=\"a\" numberOfEnumerations=\"1\"><enumeration numberOfEl=\"0\" value=\"v\"/>"
                        "<enumeration numberOfEl=\"0\" value=\"w\"/></other>"),
          "more <enumeration> elements than specified", 1},
@@ -445,11 +443,16 @@ TEST(KsoLReader, HugeCountsAllocateOnlyWhatTheDocumentGives) {
          "numberOfOtherObjectiveOptions" + tooMany},
         {optimization("<constraints numberOfOtherConstraintOptions=\"" + huge + "\"/>"),
          "numberOfOtherConstraintOptions" + tooMany},
-        {otherVariable("<other name=\"a\" numberOfVar=\"" + huge + "\"/>"), "numberOfVar" + tooMany},
-        {otherObjective("<other numberOfObj=\"" + huge + "\" name=\"a\"/>"), "numberOfObj" + tooMany},
+        {otherVariable("<other name=\"a\" numberOfVar=\"" + huge + "\"/>"), "fewer <var> elements than specified\n"},
+        {otherObjective("<other numberOfObj=\"" + huge + "\" name=\"a\"><obj idx=\"-1\"/></other>"),
+         "fewer <obj> elements than specified\n"},
         {optimization("<constraints numberOfOtherConstraintOptions=\"1\"><other name=\"a\" numberOfCon=\"" + huge +
                       "\"/></constraints>"),
-         "numberOfCon" + tooMany},
+         "fewer <con> elements than specified\n"},
+        // An <other> holds items or enumerations: declared items cannot stand beside enumerations.
+        {otherVariable("<other name=\"a\" numberOfVar=\"1\" numberOfEnumerations=\"1\"><enumeration numberOfEl=\"0\" "
+                       "value=\"v\"/></other>"),
+         "fewer <var> elements than specified\n"},
         {otherVariable("<other name=\"a\" numberOfEnumerations=\"" + huge + "\"/>"),
          "fewer <enumeration> elements than specified\n"},
         {basis("<basic numberOfEl=\"" + huge + "\"><el mult=\"1000\">0</el></basic>"),
@@ -507,13 +510,13 @@ TEST(KsoLReader, CompactFormsHoldMoreEntriesThanTheirText) {
         });
     EXPECT_EQ(empty.error, "");
     const ReadOutcome others = readOutcome(
-        optimization("<variables numberOfOtherVariableOptions=\"3\"><other name=\"a\" numberOfVar=\"2\">"
+        optimization("<variables numberOfOtherVariableOptions=\"3\"><other name=\"a\" numberOfVar=\"1\">"
                      "<var idx=\"1\" value=\"x\"/></other></variables>"),
         [](const KsOption& o) {
             const VariableOption* v = o.optimization->variables;
             ASSERT_EQ(v->numberOfOtherVariableOptions, 3);
             EXPECT_EQ(v->other[0]->name, "a");
-            ASSERT_EQ(v->other[0]->numberOfVar, 2);
+            ASSERT_EQ(v->other[0]->numberOfVar, 1);
             EXPECT_EQ(v->other[0]->var[0]->idx, 1);
             EXPECT_EQ(v->other[0]->var[0]->value, "x");
             EXPECT_EQ(v->other[2]->name, "");

@@ -269,10 +269,14 @@ TEST(KsoLWriter, EveryWrittenOptionReadsBackToTheSameText) {
              const std::vector<int> idx = run(0, 5000, 1);
              EXPECT_TRUE(o.setOtherOptionEnumeration(ProblemComponentVariables, 1, 0, 5000, "v", "", idx.data()));
              EXPECT_TRUE(o.setOtherOptionEnumeration(ProblemComponentVariables, 1, 1, 0, "w", "e", nullptr));
+             EXPECT_TRUE(o.setNumberOfOtherConstraintOptions(1));
+             // Written without a value attribute.
+             EXPECT_TRUE(o.setOtherConstraintOption(0, 0, 1, "c", "", "", "", "", ""));
+             const int one[] = {1};
+             EXPECT_TRUE(o.setOtherOptionEnumeration(ProblemComponentConstraints, 0, 0, 1, "", "", one));
              EXPECT_TRUE(o.setNumberOfOtherObjectiveOptions(1));
              EXPECT_TRUE(o.setOtherObjectiveOption(0, 1, 0, "o", "", "", "", "", ""));
              EXPECT_TRUE(o.setOtherObjectiveOptionObj(0, 0, -1, "2", "", ""));
-             EXPECT_TRUE(o.setNumberOfOtherConstraintOptions(0));
          }},
         {"solver options with and without items",
          [&](KsOption& o) {
