@@ -347,6 +347,17 @@ TEST(KsSolverServiceProgram, ModelsSolveLocallyEndToEnd) {
          "Quillon clp",
          -464.753142857,
          "r.ksrl"},
+        // A starting basis as one run per status, without the model's dimensions.
+        {"finnis from an all-slack basis given in a few bytes",
+         {"-mps", kSamples + "finnis.mps", "-solver", "clp", "-ksol", "basis.ksol", "-ksrl", "r.ksrl"},
+         {{"basis.ksol",
+           "<ksol><optimization><variables><initialBasisStatus><atLower numberOfEl=\"614\"><el mult=\"614\" "
+           "incr=\"1\">0</el></atLower></initialBasisStatus></variables><constraints><initialBasisStatus><basic "
+           "numberOfEl=\"497\"><el mult=\"497\" incr=\"1\">0</el></basic></initialBasisStatus></constraints>"
+           "</optimization></ksol>"}},
+         "Quillon clp",
+         172791.065595612,
+         "r.ksrl"},
         {"a KspL output file that does not exist yet",
          {"-mps", afiro, "-ksplOutput", "out.kspl", "-ksrl", "r.ksrl"},
          {},
