@@ -70,8 +70,7 @@ TEST(KsFileUtil, FailureMessages) {
 }
 #endif
 
-// A device without end is read up to a bound and refused beyond it; when
-// memory runs out first the failure is an ErrorClass as well.
+// A device without end is read up to a bound and refused beyond it.
 TEST(KsFileUtil, EndlessAndTooLargeInputsBecomeErrors) {
     KsFileUtil util;
     EXPECT_EQ(kstest::errorMessageOf([&] { util.readFileToString("/dev/zero", 1 << 20); }),
@@ -82,6 +81,9 @@ TEST(KsFileUtil, EndlessAndTooLargeInputsBecomeErrors) {
     EXPECT_TRUE(util.writeStringToFile(path, std::string(100000, 'x')));
     EXPECT_EQ(util.readFileToString(path.c_str(), 0).size(), 100000u);
     std::remove(path.c_str());
+}
+
+TEST(KsFileUtil, RunningOutOfMemoryWhileReadingIsAnError) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "an address-space limit cannot be set under the address sanitizer";
 #else
