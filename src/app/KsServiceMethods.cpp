@@ -78,7 +78,7 @@ void solve() {
         writeResultDocument(options, errorResultFor(e.m_sErrorMessage), RunBrowser::yes);
     } catch (const std::bad_alloc&) {
         // A reader or converter that ran out of memory before it could say so itself.
-        writeResultDocument(options, errorResultFor("there was not enough memory for the local solve"),
+        writeResultDocument(options, errorResultFor("there was not enough memory to carry out the request"),
                             RunBrowser::yes);
     }
 }
