@@ -15,6 +15,7 @@
 
 #include <iostream>
 #include <memory>
+#include <new>
 
 namespace KsServiceMethods {
 
@@ -137,6 +138,10 @@ void runServiceMethod(Body body, RunBrowser browserOnError = RunBrowser::no) {
         body(options);
     } catch (const ErrorClass& e) {
         writeResultDocument(options, errorResultFor(e.m_sErrorMessage), browserOnError);
+    } catch (const std::bad_alloc&) {
+        // A reader or converter that ran out of memory before it could say so itself.
+        writeResultDocument(options, errorResultFor("there was not enough memory to carry out the request"),
+                            browserOnError);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,8 @@ std::string KsMpsConverter::readFile(const std::string& fileName) {
         status = reader->readThroughFilter(fileName);
     } catch (const CoinError& e) {
         return unread + " (" + e.message() + ")";
+    } catch (const std::bad_alloc&) {
+        return unread + ": out of memory";
     }
     if (status != 0) return unread + (reader->firstProblem().empty() ? "" : " (" + reader->firstProblem() + ")");
     if (!reader->sense().error.empty()) return unread + ": " + reader->sense().error;

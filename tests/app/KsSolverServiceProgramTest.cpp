@@ -110,6 +110,14 @@ TEST(KsSolverServiceProgram, ErrorsBecomeErrorResultsWithTheirExitCodes) {
          " Could not read the given file: missing.ksil\n",
          "",
          "error.ksrl"},
+        // Read up to the bound of input without a size, then refused; the result still goes where asked.
+        {"a KsiL file without end",
+         {"-ksil", "/dev/zero"},
+         {},
+         1,
+         " The file gives more than 1073741824 bytes and is not read: /dev/zero\n",
+         "",
+         "r.ksrl"},
         {"a KsrL file named by the configuration file",
          {"-config", "c.cfg", "-ksil", "missing.ksil"},
          {{"c.cfg", "ksrl\nfrom-config.ksrl\n"}},
@@ -357,6 +365,17 @@ TEST(KsSolverServiceProgram, ModelsSolveLocallyEndToEnd) {
          {{"o.ksol", "<ksol><general><instanceName>ignored</instanceName></general></ksol>"}},
          "Quillon clp",
          -464.753142857,
+         "r.ksrl"},
+        // A starting basis as one run per status, without the model's dimensions.
+        {"finnis from an all-slack basis given in a few bytes",
+         {"-mps", kSamples + "finnis.mps", "-solver", "clp", "-ksol", "basis.ksol", "-ksrl", "r.ksrl"},
+         {{"basis.ksol",
+           "<ksol><optimization><variables><initialBasisStatus><atLower numberOfEl=\"614\"><el mult=\"614\" "
+           "incr=\"1\">0</el></atLower></initialBasisStatus></variables><constraints><initialBasisStatus><basic "
+           "numberOfEl=\"497\"><el mult=\"497\" incr=\"1\">0</el></basic></initialBasisStatus></constraints>"
+           "</optimization></ksol>"}},
+         "Quillon clp",
+         172791.065595612,
          "r.ksrl"},
         {"a KspL output file that does not exist yet",
          {"-mps", afiro, "-ksplOutput", "out.kspl", "-ksrl", "r.ksrl"},
