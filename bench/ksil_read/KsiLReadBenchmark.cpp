@@ -6,13 +6,13 @@
 
 #include "ErrorClass.h"
 #include "KsFileUtil.h"
+#include "KsHeapCounter.h"
 #include "KsiLReader.h"
 #include "LargeLinearModel.h"
 
 #include <CoinMessageHandler.hpp>
 #include <CoinMpsIO.hpp>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,34 +24,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// ---- heap accounting: every operator new of the process goes through here ----
-
-namespace {
-std::size_t g_liveBytes = 0;
-std::size_t g_peakBytes = 0;
-
-void* allocate(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    g_liveBytes += malloc_usable_size(p);
-    g_peakBytes = std::max(g_peakBytes, g_liveBytes);
-    return p;
-}
-
-void release(void* p) {
-    if (p == nullptr) return;
-    g_liveBytes -= malloc_usable_size(p);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -110,12 +82,12 @@ void measureKsiLHeap(const std::string& file, KsiLFigures& figures) {
         std::string text = files.readFileToString(file.c_str());
         text.shrink_to_fit();
         figures.text = text.size();
-        const std::size_t before = g_liveBytes;
-        g_peakBytes = g_liveBytes;
+        const std::size_t before = ksbench::liveHeapBytes();
+        ksbench::resetPeakHeap();
         KsiLReader reader;
         reader.readKsiL(text);
-        figures.kept = g_liveBytes - before;
-        figures.peak = g_peakBytes - before + figures.text;
+        figures.kept = ksbench::liveHeapBytes() - before;
+        figures.peak = ksbench::peakHeapBytes() - before + figures.text;
     });
 }
 

@@ -57,27 +57,27 @@ public:
     int readInt() {
         skipBlanks();
         const char* p = m_p;
-        if (p != m_end && *p == '+') ++p;
-        int value = 0;
-        const auto [next, ec] = std::from_chars(p, m_end, value);
-        if (ec == std::errc::result_out_of_range) fail("an integer is out of range");
-        if (ec != std::errc() || (next != m_end && !endsField(*next))) fail("an integer is expected");
-        m_p = next;
-        return value;
+        bool negative = false;
+        if (p != m_end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+        const char* digits = p;
+        std::int64_t value = 0;
+        while (p != m_end && *p >= '0' && *p <= '9') {
+            value = value * 10 + (*p++ - '0');
+            if (value > std::numeric_limits<int>::max() + std::int64_t(1)) fail("an integer is out of range");
+        }
+        if (p == digits || (p != m_end && !endsField(*p))) fail("an integer is expected");
+        if (negative) value = -value;
+        if (value > std::numeric_limits<int>::max()) fail("an integer is out of range");
+        m_p = p;
+        return static_cast<int>(value);
     }
 
     double readReal() {
         skipBlanks();
-        const char* p = m_p;
-        if (p != m_end && *p == '+') ++p;
         double value = 0.0;
-        auto [next, ec] = std::from_chars(p, m_end, value);
-        // Out of range: from_chars leaves the value alone; strtod's rounding gives what the writer meant.
-        if (ec == std::errc::result_out_of_range) {
-            value = std::strtod(std::string(p, next).c_str(), nullptr);
-            ec = std::errc();
-        }
-        if (ec != std::errc() || (next != m_end && !endsField(*next))) fail("a number is expected");
+        const char* next = exactShortDecimal(m_p, value);
+        if (next == nullptr) next = generalReal(value);
+        if (next != m_end && !endsField(*next)) fail("a number is expected");
         m_p = next;
         return value;
     }
@@ -116,6 +116,49 @@ public:
 private:
     void skipBlanks() {
         while (m_p != m_end && isBlank(*m_p)) ++m_p;
+    }
+
+    // Most numbers of nl files are short decimals: with at most 15 digits and
+    // a power of ten up to 10^22, both are exact doubles, so one
+    // multiplication or division rounds correctly. Null for every other form.
+    const char* exactShortDecimal(const char* p, double& value) const {
+        static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        bool negative = false;
+        if (p != m_end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+        std::int64_t mantissa = 0;
+        int digits = 0, scale = 0;
+        const char* start = p;
+        while (p != m_end && *p >= '0' && *p <= '9') {
+            mantissa = mantissa * 10 + (*p++ - '0');
+            if (mantissa != 0 && ++digits > 15) return nullptr;
+        }
+        if (p != m_end && *p == '.') {
+            ++p;
+            while (p != m_end && *p >= '0' && *p <= '9') {
+                mantissa = mantissa * 10 + (*p++ - '0');
+                if ((mantissa != 0 && ++digits > 15) || ++scale > 22) return nullptr;
+            }
+        }
+        if (p == start || (p == start + 1 && *start == '.')) return nullptr;
+        if (p != m_end && (*p == 'e' || *p == 'E' || !endsField(*p))) return nullptr;
+        const double m = static_cast<double>(mantissa);
+        value = scale == 0 ? m : m / kPowers[scale];
+        if (negative) value = -value;
+        return p;
+    }
+
+    const char* generalReal(double& value) const {
+        const char* p = m_p;
+        if (p != m_end && *p == '+') ++p;
+        auto [next, ec] = std::from_chars(p, m_end, value);
+        // Out of range: from_chars leaves the value alone; strtod's rounding gives what the writer meant.
+        if (ec == std::errc::result_out_of_range) {
+            value = std::strtod(std::string(p, next).c_str(), nullptr);
+            ec = std::errc();
+        }
+        if (ec != std::errc()) fail("a number is expected");
+        return next;
     }
 
     const char* m_begin;

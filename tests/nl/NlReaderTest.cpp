@@ -197,6 +197,24 @@ TEST(NlReader, AcceptsTheHeaderAndLineFormsWritersUse) {
     EXPECT_EQ(NlReader::readContent(cases[0].content, "m").header.vbtol, 1.5e-3);
 }
 
+// Short decimals take a quicker road than other numbers; both round correctly.
+TEST(NlReader, ReadsNumbersCorrectlyRounded) {
+    const char* const texts[] = {"0.1", "0.3", "-2.675", "123456789012345", "999999999999999.9", "1234567890123456",
+                                 "0.000001234", "1e22", "1.7976931348623157e308", "4.9e-324", "2.2250738585072014e-308",
+                                 "9007199254740993", "0.1234567890123456789", "100000000000000000000000", "7.",
+                                 ".5", "-0", "0.0000000000000000000000003"};
+    std::string bounds;
+    for (const char* t : texts) bounds += std::string("4 ") + t + "\n";
+    const int n = static_cast<int>(sizeof texts / sizeof texts[0]);
+    std::string content = header(n, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    content.replace(content.find(" 1 0 0\n"), 7, " 0 0 0\n");
+    content += "b\n" + bounds + "k" + std::to_string(n - 1) + "\n";
+    for (int j = 0; j < n - 1; ++j) content += "0\n";
+    const NlModel model = NlReader::readContent(content, "numbers.nl");
+    for (int j = 0; j < n; ++j) EXPECT_EQ(model.variableLower[j], std::strtod(texts[j], nullptr)) << texts[j];
+    EXPECT_TRUE(std::signbit(model.variableLower[16]));
+}
+
 TEST(NlReader, RefusesBadFilesNamingFilePlaceSegmentAndReason) {
     const std::string linear = fixture("linear.nl");
     const std::string nonlinear = fixture("nonlinear.nl");
