@@ -179,7 +179,7 @@ void KsNlConverter::addConstraints() {
     for (int i = 0; i < model.header.nCon; ++i) {
         // An expression that is a lone constant is part of the body, not a tree.
         const ksnl::NlRange& e = model.constraintExpressions[i];
-        const double constant = e.isNumber(model.tokens) ? model.tokens[e.begin].value : 0.0;
+        const double constant = model.constantOf(e);
         require(m_instance->addConstraint(i, model.constraintNames[i], finiteOrMax(model.constraintLower[i]),
                                           finiteOrMax(model.constraintUpper[i]), constant),
                 "addConstraint");
@@ -280,7 +280,7 @@ KsnLNode* KsNlConverter::walkTree(const ksnl::NlRange& expression) {
             KsnLNode* done = nullptr;
             if (token.op == ksnl::NlToken::kNumber) {
                 auto* number = new KsnLNodeNumber();
-                number->value = token.value;
+                number->value = model.numberOf(token);
                 done = number;
             } else if (token.op == ksnl::NlToken::kVariable && token.arg < n) {
                 done = variableNode(token.arg, 1.0);
