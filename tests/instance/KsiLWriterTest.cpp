@@ -286,6 +286,31 @@ TEST(KsiLWriter, InconsistentLinearArraysAreRefused) {
               prefix + "need 3 start entries (one more than the constraints) but the start array holds 2");
 }
 
+// The tree maps join a row's nl elements and add quadratic and linear terms
+// by wrapping roots under new nodes: what is written after printing and
+// evaluating is still what the instance was given.
+TEST(KsiLWriter, WritesTheTreesAsGivenAfterPrintingAndEvaluating) {
+    TestModel model;
+    model.variables = 2;
+    model.objectives = {{{0, 1}}};
+    model.constraints = 1;
+    model.linear = {{0, 0, 2}, {0, 1, 1}};
+    model.quadratic = {{0, 0, 1, 3}, {-1, 1, 1, 1}};
+    model.nl = {{0, op<KsnLNodeSin>({x(0)})}, {0, op<KsnLNodeExp>({x(1)})}, {-1, x(0, 2)}};
+    auto instance = nltest::buildInstance(model);
+    const std::string given = write(instance.get());
+    instance->printModel();
+    EXPECT_EQ(write(instance.get()), given);
+    double point[] = {0.5, -0.25};
+    double objLambda[] = {1};
+    double conLambda[] = {2};
+    instance->calculateAllConstraintFunctionGradients(point, objLambda, conLambda, true, 2);
+    instance->calculateLagrangianHessian(point, objLambda, conLambda, false, 2);
+    EXPECT_EQ(write(instance.get()), given);
+    KsiLReader reader;
+    roundTrip(instance.get(), reader);
+}
+
 // ---- the round-trip property on generated instances ----
 
 // Variables in runs of equal neighbours, objectives and constraints with every
@@ -566,7 +591,9 @@ TEST(KsiLWriter, ProjectDocumentsRoundTrip) {
         SCOPED_TRACE(path.string());
         KsFileUtil files;
         KsiLReader reader;
+        testing::internal::CaptureStdout();
         KsInstance* instance = reader.readKsiL(files.readFileToString(path.string().c_str()));
+        testing::internal::GetCapturedStdout();
         KsiLReader again;
         roundTrip(instance, again);
     }
