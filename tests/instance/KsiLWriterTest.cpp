@@ -145,6 +145,31 @@ TEST(KsiLWriter, GoldenDocumentWithLineFeeds) {
     roundTrip(&noHeader, reader, true);
 }
 
+TEST(KsiLWriter, GoldenBase64Blocks) {
+    auto instance = instancetest::smallInstance(true);
+    const std::string text = write(instance.get(), false, true);
+    EXPECT_NE(text.find("<linearConstraintCoefficients numberOfValues=\"4\">"
+                        "<start><base64BinaryData sizeOf=\"4\">AAAAAAEAAAACAAAABAAAAA==</base64BinaryData></start>"
+                        "<rowIdx><base64BinaryData sizeOf=\"4\">AAAAAAEAAAAAAAAAAQAAAA==</base64BinaryData></rowIdx>"
+                        "<value><base64BinaryData sizeOf=\"8\">AAAAAAAA8D8AAAAAAAAIQAAAAAAAAABAAAAAAAAAEEA="
+                        "</base64BinaryData></value></linearConstraintCoefficients>"),
+              std::string::npos)
+        << text;
+
+    // Blocks longer than the pieces they are encoded in read back whole.
+    TestModel model;
+    model.variables = 5000;
+    model.constraints = 2;
+    for (int j = 0; j < model.variables; ++j) model.linear.push_back({j % 2, j, 0.5 * j});
+    auto large = nltest::buildInstance(model);
+    KsiLReader reader;
+    KsInstance* back = roundTrip(large.get(), reader, false, true);
+    ASSERT_NE(back, nullptr);
+    const DoubleVector* values = back->instanceData->linearConstraintCoefficients->value;
+    ASSERT_EQ(values->numberOfEl, 5000);
+    for (int j = 0; j < 5000; ++j) ASSERT_EQ(values->el[j], 0.5 * j) << j;
+}
+
 TEST(KsiLWriter, NullInstanceAndEmptyInstance) {
     EXPECT_EQ(write(nullptr), "");
     KsInstance empty;
