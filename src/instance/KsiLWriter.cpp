@@ -329,7 +329,14 @@ void writeLinearConstraintCoefficients(KsiLText& out, const LinearConstraintCoef
                                  : (constraints == nullptr ? 0 : constraints->numberOfConstraints);
     const int starts = majors > 0 ? majors + 1 : 0;
     if (majors > 0) {
-        requireEntries(section->start, starts, "start", byColumns ? "one more than the variables" : "one more than the constraints");
+        requireEntries(section->start, starts, "start",
+                       byColumns ? "one more than the variables" : "one more than the constraints");
+        // A reader takes Base64 starts as they come, but el runs must end at the count.
+        const int last = section->start->el[majors];
+        if (last != count) {
+            refuse("the linear constraint coefficients hold " + std::to_string(count) +
+                   " values but their last start entry is " + std::to_string(last));
+        }
     }
 
     sectionStart(out, "linearConstraintCoefficients", "numberOfValues", count);

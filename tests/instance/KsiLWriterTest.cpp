@@ -299,6 +299,8 @@ TEST(KsiLWriter, InconsistentLinearArraysAreRefused) {
          prefix + "need 4 start entries (one more than the variables) but the start array holds 3"},
         {"more values than indexes", [](LinearConstraintCoefficients& c) { c.numberOfValues = 5; },
          prefix + "need 5 rowIdx entries (numberOfValues) but the rowIdx array holds 4"},
+        {"a last start short of the values", [](LinearConstraintCoefficients& c) { c.start->el[3] = 3; },
+         prefix + "hold 4 values but their last start entry is 3"},
     };
     for (const Case& c : cases) {
         auto instance = instancetest::smallInstance(true);
