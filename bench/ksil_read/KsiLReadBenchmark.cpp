@@ -4,9 +4,9 @@
 // the peak heap use of ours against what the instance keeps and the text, and
 // last RATIO ksil_read <ours/CoinMpsIO> for the slower KsiL form.
 
+#include "BenchSupport.h"
 #include "ErrorClass.h"
 #include "KsFileUtil.h"
-#include "KsHeapCounter.h"
 #include "KsiLReader.h"
 #include "LargeLinearModel.h"
 
@@ -16,42 +16,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
+using benchsupport::megabytes;
+using benchsupport::quietly;
+using benchsupport::seconds;
 using LargeLinearModel::kColumns;
 using LargeLinearModel::kNonzeros;
 using LargeLinearModel::kRows;
 
 constexpr int kRounds = 5;
-
-double seconds(const std::function<void()>& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Standard output goes to /dev/null while body runs: a Base64 value block is
-// echoed value by value.
-void quietly(const std::function<void()>& body) {
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-    body();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-}
 
 struct KsiLFigures {
     double best = 1e300;
@@ -82,12 +60,12 @@ void measureKsiLHeap(const std::string& file, KsiLFigures& figures) {
         std::string text = files.readFileToString(file.c_str());
         text.shrink_to_fit();
         figures.text = text.size();
-        const std::size_t before = ksbench::liveHeapBytes();
-        ksbench::resetPeakHeap();
+        const std::size_t before = benchsupport::liveBytes();
+        benchsupport::restartPeak();
         KsiLReader reader;
         reader.readKsiL(text);
-        figures.kept = ksbench::liveHeapBytes() - before;
-        figures.peak = ksbench::peakHeapBytes() - before + figures.text;
+        figures.kept = benchsupport::liveBytes() - before;
+        figures.peak = benchsupport::peakBytes() - before + figures.text;
     });
 }
 
@@ -99,8 +77,6 @@ double timeMpsRead(const std::string& file) {
         if (errors != 0 || mps.getNumCols() != kColumns) throw ErrorClass("CoinMpsIO could not read the model");
     });
 }
-
-double megabytes(std::size_t bytes) { return bytes / 1048576.0; }
 
 }  // namespace
 

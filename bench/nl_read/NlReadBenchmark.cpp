@@ -7,7 +7,7 @@
 // RATIO nl_read <ours/floor> for the text.
 
 #include "ErrorClass.h"
-#include "KsHeapCounter.h"
+#include "BenchSupport.h"
 #include "NlReader.h"
 
 #include <algorithm>
@@ -21,6 +21,9 @@
 #include <vector>
 
 namespace {
+
+using benchsupport::megabytes;
+using benchsupport::seconds;
 
 constexpr int kVariables = 1000000;
 constexpr int kConstraints = 1400000;
@@ -206,12 +209,6 @@ Files makeModel() {
     return {std::move(w.m_text), std::move(w.m_binary)};
 }
 
-double seconds(const std::function<void()>& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Every number of the text converted with from_chars, nothing else.
 double floorPass(const std::string& text) {
     const char* p = text.data();
@@ -240,22 +237,20 @@ struct ReadFigures {
 };
 
 void readOnce(const std::string& content, ReadFigures& figures) {
-    const std::size_t before = ksbench::liveHeapBytes();
-    ksbench::resetPeakHeap();
+    const std::size_t before = benchsupport::liveBytes();
+    benchsupport::restartPeak();
     std::size_t kept = 0;
     const double spent = seconds([&] {
         const ksnl::NlModel model = ksnl::NlReader::readContent(content, "bench.nl");
         if (model.header.nVar != kVariables || model.rowIndexes.size() != 5u * kConstraints) {
             throw ErrorClass("the model read is not the one written");
         }
-        kept = ksbench::liveHeapBytes() - before;
+        kept = benchsupport::liveBytes() - before;
     });
     figures.best = std::min(figures.best, spent);
-    figures.peak = std::max(figures.peak, ksbench::peakHeapBytes() - before);
+    figures.peak = std::max(figures.peak, benchsupport::peakBytes() - before);
     figures.kept = kept;
 }
-
-double megabytes(std::size_t bytes) { return bytes / 1048576.0; }
 
 }  // namespace
 

@@ -1,8 +1,12 @@
-#include "KsHeapCounter.h"
+#include "BenchSupport.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -32,10 +36,28 @@ void operator delete[](void* p) noexcept { release(p); }
 void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
-namespace ksbench {
+namespace benchsupport {
 
-std::size_t liveHeapBytes() { return g_liveBytes; }
-std::size_t peakHeapBytes() { return g_peakBytes; }
-void resetPeakHeap() { g_peakBytes = g_liveBytes; }
+std::size_t liveBytes() { return g_liveBytes; }
+std::size_t peakBytes() { return g_peakBytes; }
+void restartPeak() { g_peakBytes = g_liveBytes; }
 
-}  // namespace ksbench
+double seconds(const std::function<void()>& body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void quietly(const std::function<void()>& body) {
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    close(null);
+    body();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+}
+
+}  // namespace benchsupport
