@@ -2,6 +2,7 @@
 
 #include "ErrorClass.h"
 #include "KsInstance.h"
+#include "KsiLWriter.h"
 #include "NlReader.h"
 
 #include <cfloat>
@@ -117,6 +118,12 @@ bool KsNlConverter::createKsInstance() {
     addConstraints();
     addLinearConstraintCoefficients();
     addNonlinearExpressions();
+    std::cout << "WRITE THE INSTANCE" << std::endl;
+    KsiLWriter writer;
+    writer.m_bWhiteSpace = true;
+    std::cout << writer.writeKsiL(m_instance) << std::endl;
+    std::cout << "DONE WRITE THE INSTANCE" << std::endl;
+    std::cout << m_instance->printModel() << std::endl;
     return true;
 }
 

@@ -2,6 +2,8 @@
 #include "KsFileUtil.h"
 #include "KsInstance.h"
 #include "KsNlConverter.h"
+#include "KsiLReader.h"
+#include "XmlCheck.h"
 #include "NlBinaryWriter.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +117,29 @@ TEST(KsNlConverter, NonlinearModelTreesTypesAndConstants) {
     SparseVector* g = instance->getObjectiveCoefficients()[0];
     ASSERT_EQ(g->number, 1);
     EXPECT_EQ(g->indexes[0], 5);
+}
+
+// The trace ends with the instance as KsiL, which reads back to the same
+// model, and the model listing.
+TEST(KsNlConverter, TraceShowsTheInstanceAsKsiLAndAsAListing) {
+    KsNlConverter converter(kNlData + "nonlinear.nl");
+    const std::string trace = convert(converter);
+    KsInstance* instance = converter.m_instance;
+    const std::string start = "WRITE THE INSTANCE\n";
+    const std::string done = "\nDONE WRITE THE INSTANCE\n";
+    const size_t from = trace.find(start);
+    const size_t to = trace.find(done);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const std::string ksil = trace.substr(from + start.size(), to - from - start.size());
+    EXPECT_WELL_FORMED_XML(ksil);
+    EXPECT_EQ(trace.substr(to + done.size()), instance->printModel() + "\n");
+    KsiLReader reader;
+    testing::internal::CaptureStdout();
+    KsInstance* read = reader.readKsiL(ksil);
+    testing::internal::GetCapturedStdout();
+    for (int row = -1; row < 3; ++row) EXPECT_EQ(treeXml(read, row), treeXml(instance, row)) << row;
+    EXPECT_EQ(read->printModel(), instance->printModel());
 }
 
 TEST(KsNlConverter, BinaryFileGivesTheSameInstance) {
