@@ -110,6 +110,7 @@ KsNlConverter::~KsNlConverter() {
 }
 
 bool KsNlConverter::createKsInstance() {
+    if (m_instance != nullptr) return true;
     m_instance = new KsInstance();
     require(m_instance->setInstanceDescription("Generated from AMPL nl file"), "setInstanceDescription");
     require(m_instance->setVariableNumber(m_nlModel->header.nVar), "setVariableNumber");

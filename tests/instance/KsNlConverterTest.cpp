@@ -201,6 +201,21 @@ TEST(KsNlConverter, SeveralObjectivesKeepOrderSenseAndSmallCoefficients) {
     EXPECT_EQ(second->values[0], 1e-13);
 }
 
+TEST(KsNlConverter, DeepTreesAndDefinedVariablesChainsAreBuiltWithoutRecursion) {
+    // -(-(...-(v2)...)) where v2 = v1 + x0 and v1 = x0 * x0.
+    const int depth = 300000;
+    std::string content =
+        "g3 1 1 0\n 1 0 1 0 0\n 0 1\n 0 0\n 0 1 0\n 0 0 0 1\n 0 0 0 0 0\n 0 1\n 0 0\n 2 0 0 0 0\n"
+        "V1 0 0\no2\nv0\nv0\nV2 1 0\n0 1\nv1\nO0 0\n";
+    for (int i = 0; i < depth; ++i) content += "o16\n";
+    content += "v2\nx1\n0 3\nb\n3\nk0\nG0 1\n0 0\n";
+    KsNlConverter converter(temporaryFile("deep.nl", content));
+    convert(converter);
+    double x = 3.0;
+    EXPECT_EQ(converter.m_instance->calculateFunctionValue(-1, &x, true), 12.0);
+    EXPECT_TRUE(converter.createKsInstance());
+}
+
 TEST(KsNlConverter, ReadFailureIsAnError) {
     EXPECT_THROW(KsNlConverter(temporaryFile("bad.nl", "g3 1 1 0\n")), ErrorClass);
 }
