@@ -105,6 +105,11 @@ public:
     }
 
     void endLine() {
+        // Most records end right after their last field.
+        if (m_p != m_end && *m_p == '\n') {
+            ++m_p;
+            return;
+        }
         const void* nl = std::memchr(m_p, '\n', static_cast<size_t>(m_end - m_p));
         if (nl == nullptr) {
             m_p = m_end;
