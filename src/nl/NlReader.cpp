@@ -489,8 +489,8 @@ private:
                                  str(op.minimumCount));
                         }
                         // A piecewise-linear term lists 2m-1 slopes and breakpoints, then its argument.
-                        operands = code == 64 ? 2 * count : count;
                         if (code == 64 && count > std::numeric_limits<int>::max() / 2) fail("the count is too large");
+                        operands = code == 64 ? 2 * count : count;
                     }
                     tokens.push_back({code, operands});
                     pending += operands;

@@ -250,6 +250,8 @@ TEST(NlReader, RefusesBadFilesNamingFilePlaceSegmentAndReason) {
         {replaced(linear, "O0 1\t#profit\nn1", "O0 1\no7\nn1\nn1"), "(segment O 0): the operator code 7 is not defined"},
         {replaced(linear, "O0 1\t#profit\nn1", "O0 1\no76\nn1\nn1"), "the operator code 76 is not defined"},
         {replaced(linear, "O0 1\t#profit\nn1", "O0 1\no54\n2\nn1\nn1"), "sumlist has 2 operands, fewer than 3"},
+        {replaced(linear, "O0 1\t#profit\nn1", "O0 1\no64\n1500000000\nn1"), "(segment O 0): the count is too large"},
+        {replaced(linear, "O0 1\t#profit\nn1", "O0 1\no54\n2000000000\nn1"), "(segment O 0): the expression token 'r' is unknown"},
         {replaced(linear, "O0 1\t#profit\nn1", "O0 1\nf0 1\nn1"), "imported functions and their string arguments are not supported"},
         {replaced(linear, "O0 1\t#profit\nn1", "O0 1\nn1.2.3"), "line 18 (segment O 0): a number is expected"},
         {replaced(linear, "O0 1\t#profit\nn1", "O0 1\nv2"), "variable 2 is out of range (2 variables and 0 defined variables)"},
