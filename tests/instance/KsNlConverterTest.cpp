@@ -216,6 +216,19 @@ TEST(KsNlConverter, DeepTreesAndDefinedVariablesChainsAreBuiltWithoutRecursion) 
     EXPECT_TRUE(converter.createKsInstance());
 }
 
+// Integer variables close each nonlinear group; linear binaries and integers come last.
+TEST(KsNlConverter, VariableTypesFollowTheHeaderGroups) {
+    const std::string content =
+        "g3 1 1 0\n 9 0 1 0 0\n 0 1\n 0 0\n 4 6 2\n 0 0 0 1\n 1 1 1 1 1\n 0 0\n 0 0\n 0 0 0 0 0\n"
+        "O0 0\nn0\nb\n3\n3\n3\n3\n3\n3\n3\n0 0 1\n3\n";
+    KsNlConverter converter(temporaryFile("groups.nl", content));
+    const std::string trace = convert(converter);
+    EXPECT_EQ(std::string(converter.m_instance->getVariableTypes(), 9), "CICICICBI");
+    EXPECT_NE(trace.find("LOWER = 4\nUPPER = 5\nLOWER = 5\nUPPER = 6\nLOWER = 6\nUPPER = 6\nLOWER = 6\nUPPER = 7\n"),
+              std::string::npos)
+        << trace;
+}
+
 TEST(KsNlConverter, ReadFailureIsAnError) {
     EXPECT_THROW(KsNlConverter(temporaryFile("bad.nl", "g3 1 1 0\n")), ErrorClass);
 }
