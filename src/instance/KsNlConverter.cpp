@@ -2,6 +2,7 @@
 
 #include "ErrorClass.h"
 #include "KsInstance.h"
+#include "KsiLWriter.h"
 #include "NlReader.h"
 
 #include <cfloat>
@@ -109,6 +110,7 @@ KsNlConverter::~KsNlConverter() {
 }
 
 bool KsNlConverter::createKsInstance() {
+    if (m_instance != nullptr) return true;
     m_instance = new KsInstance();
     require(m_instance->setInstanceDescription("Generated from AMPL nl file"), "setInstanceDescription");
     require(m_instance->setVariableNumber(m_nlModel->header.nVar), "setVariableNumber");
@@ -117,6 +119,12 @@ bool KsNlConverter::createKsInstance() {
     addConstraints();
     addLinearConstraintCoefficients();
     addNonlinearExpressions();
+    std::cout << "WRITE THE INSTANCE" << std::endl;
+    KsiLWriter writer;
+    writer.m_bWhiteSpace = true;
+    std::cout << writer.writeKsiL(m_instance) << std::endl;
+    std::cout << "DONE WRITE THE INSTANCE" << std::endl;
+    std::cout << m_instance->printModel() << std::endl;
     return true;
 }
 
@@ -179,7 +187,7 @@ void KsNlConverter::addConstraints() {
     for (int i = 0; i < model.header.nCon; ++i) {
         // An expression that is a lone constant is part of the body, not a tree.
         const ksnl::NlRange& e = model.constraintExpressions[i];
-        const double constant = e.isNumber(model.tokens) ? model.tokens[e.begin].value : 0.0;
+        const double constant = model.constantOf(e);
         require(m_instance->addConstraint(i, model.constraintNames[i], finiteOrMax(model.constraintLower[i]),
                                           finiteOrMax(model.constraintUpper[i]), constant),
                 "addConstraint");
@@ -280,7 +288,7 @@ KsnLNode* KsNlConverter::walkTree(const ksnl::NlRange& expression) {
             KsnLNode* done = nullptr;
             if (token.op == ksnl::NlToken::kNumber) {
                 auto* number = new KsnLNodeNumber();
-                number->value = token.value;
+                number->value = model.numberOf(token);
                 done = number;
             } else if (token.op == ksnl::NlToken::kVariable && token.arg < n) {
                 done = variableNode(token.arg, 1.0);

@@ -20,7 +20,7 @@ public:
     KsNlConverter(const KsNlConverter&) = delete;
     KsNlConverter& operator=(const KsNlConverter&) = delete;
 
-    // Builds m_instance and returns true; an operator without a node kind
+    // Builds m_instance on the first call and returns true; an operator without a node kind
     // throws ErrorClass and leaves the instance half built with the converter.
     bool createKsInstance();
 

@@ -329,7 +329,14 @@ void writeLinearConstraintCoefficients(KsiLText& out, const LinearConstraintCoef
                                  : (constraints == nullptr ? 0 : constraints->numberOfConstraints);
     const int starts = majors > 0 ? majors + 1 : 0;
     if (majors > 0) {
-        requireEntries(section->start, starts, "start", byColumns ? "one more than the variables" : "one more than the constraints");
+        requireEntries(section->start, starts, "start",
+                       byColumns ? "one more than the variables" : "one more than the constraints");
+        // A reader takes Base64 starts as they come, but el runs must end at the count.
+        const int last = section->start->el[majors];
+        if (last != count) {
+            refuse("the linear constraint coefficients hold " + std::to_string(count) +
+                   " values but their last start entry is " + std::to_string(last));
+        }
     }
 
     sectionStart(out, "linearConstraintCoefficients", "numberOfValues", count);
@@ -364,24 +371,29 @@ void writeQuadraticCoefficients(KsiLText& out, const QuadraticCoefficients* sect
     endTag(out, "quadraticCoefficients");
 }
 
-// An nl element without a tree would not be a valid document; it is left out.
-KsnLNode* writtenRoot(const Nl* nl) {
+// The root element k was read with; once the tree maps are built, the
+// element's tree holds what they added. An nl element without a tree would
+// not be a valid document; it is left out.
+KsnLNode* writtenRoot(const KsInstance& instance, const NonlinearExpressions& section, int k) {
+    const Nl* nl = section.nl[k];
     if (nl == nullptr || nl->expressionTree == nullptr) return nullptr;
+    const std::vector<KsnLNode*>& asRead = instance.m_vNlDocumentRoots;
+    if (asRead.size() == static_cast<std::size_t>(section.numberOfNonlinearExpressions)) return asRead[k];
     return nl->expressionTree->m_rootNode;
 }
 
-void writeNonlinearExpressions(KsiLText& out, const NonlinearExpressions* section) {
+void writeNonlinearExpressions(KsiLText& out, const KsInstance& instance, const NonlinearExpressions* section) {
     if (section == nullptr || section->numberOfNonlinearExpressions < 1 || section->nl == nullptr) return;
     const int count = section->numberOfNonlinearExpressions;
     int written = 0;
-    for (int k = 0; k < count; ++k) written += writtenRoot(section->nl[k]) != nullptr;
+    for (int k = 0; k < count; ++k) written += writtenRoot(instance, *section, k) != nullptr;
     if (written == 0) return;
     out.s += "<nonlinearExpressions";
     out.integerAttribute("numberOfNonlinearExpressions", written, "  ");
     out.s += " >";
     out.lf();
     for (int k = 0; k < count; ++k) {
-        KsnLNode* root = writtenRoot(section->nl[k]);
+        KsnLNode* root = writtenRoot(instance, *section, k);
         if (root == nullptr) continue;
         out.s += "<nl";
         out.integerAttribute("idx", section->nl[k]->idx, "  ");
@@ -413,7 +425,7 @@ void writeDocument(KsiLText& out, const KsInstance& instance, bool whiteSpace) {
         writeConstraints(out, data->constraints);
         writeLinearConstraintCoefficients(out, data->linearConstraintCoefficients, *data);
         writeQuadraticCoefficients(out, data->quadraticCoefficients);
-        writeNonlinearExpressions(out, data->nonlinearExpressions);
+        writeNonlinearExpressions(out, instance, data->nonlinearExpressions);
         endTag(out, "instanceData");
     }
     endTag(out, "ksil");

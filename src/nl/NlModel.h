@@ -16,10 +16,9 @@ struct NlToken {
     // An opcode (0 and up), kNumber or kVariable.
     int op;
     // Operators: the number of operands; variables: the index, where indexes
-    // from the number of variables on are defined variables.
+    // from the number of variables on are defined variables; numbers: the
+    // position of the constant in NlModel::numbers.
     int arg;
-    // Numbers: the constant.
-    double value;
 };
 
 // Tokens [begin, end) of NlModel::tokens.
@@ -76,6 +75,7 @@ struct NlModel {
     std::vector<double> constraintLower, constraintUpper;
 
     std::vector<NlToken> tokens;
+    std::vector<double> numbers;
     std::vector<NlRange> constraintExpressions;
     std::vector<NlRange> objectiveExpressions;
     // Per objective: 1 to maximise, 0 to minimise.
@@ -103,11 +103,10 @@ struct NlModel {
     // Nodes of all constraint and objective trees with defined variables written out.
     std::uint64_t expandedSize = 0;
 
-    // Objective k's constant: its expression when that is a lone number.
-    double objectiveConstant(int k) const {
-        const NlRange& r = objectiveExpressions[k];
-        return r.isNumber(tokens) ? tokens[r.begin].value : 0.0;
-    }
+    double numberOf(const NlToken& token) const { return numbers[token.arg]; }
+    // The expression's value when it is a lone number, else 0.
+    double constantOf(const NlRange& r) const { return r.isNumber(tokens) ? numberOf(tokens[r.begin]) : 0.0; }
+    double objectiveConstant(int k) const { return constantOf(objectiveExpressions[k]); }
 };
 
 }  // namespace ksnl

@@ -57,27 +57,27 @@ public:
     int readInt() {
         skipBlanks();
         const char* p = m_p;
-        if (p != m_end && *p == '+') ++p;
-        int value = 0;
-        const auto [next, ec] = std::from_chars(p, m_end, value);
-        if (ec == std::errc::result_out_of_range) fail("an integer is out of range");
-        if (ec != std::errc() || (next != m_end && !endsField(*next))) fail("an integer is expected");
-        m_p = next;
-        return value;
+        bool negative = false;
+        if (p != m_end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+        const char* digits = p;
+        std::int64_t value = 0;
+        while (p != m_end && *p >= '0' && *p <= '9') {
+            value = value * 10 + (*p++ - '0');
+            if (value > std::numeric_limits<int>::max() + std::int64_t(1)) fail("an integer is out of range");
+        }
+        if (p == digits || (p != m_end && !endsField(*p))) fail("an integer is expected");
+        if (negative) value = -value;
+        if (value > std::numeric_limits<int>::max()) fail("an integer is out of range");
+        m_p = p;
+        return static_cast<int>(value);
     }
 
     double readReal() {
         skipBlanks();
-        const char* p = m_p;
-        if (p != m_end && *p == '+') ++p;
         double value = 0.0;
-        auto [next, ec] = std::from_chars(p, m_end, value);
-        // Out of range: from_chars leaves the value alone; strtod's rounding gives what the writer meant.
-        if (ec == std::errc::result_out_of_range) {
-            value = std::strtod(std::string(p, next).c_str(), nullptr);
-            ec = std::errc();
-        }
-        if (ec != std::errc() || (next != m_end && !endsField(*next))) fail("a number is expected");
+        const char* next = exactShortDecimal(m_p, value);
+        if (next == nullptr) next = generalReal(value);
+        if (next != m_end && !endsField(*next)) fail("a number is expected");
         m_p = next;
         return value;
     }
@@ -105,6 +105,11 @@ public:
     }
 
     void endLine() {
+        // Most records end right after their last field.
+        if (m_p != m_end && *m_p == '\n') {
+            ++m_p;
+            return;
+        }
         const void* nl = std::memchr(m_p, '\n', static_cast<size_t>(m_end - m_p));
         if (nl == nullptr) {
             m_p = m_end;
@@ -116,6 +121,49 @@ public:
 private:
     void skipBlanks() {
         while (m_p != m_end && isBlank(*m_p)) ++m_p;
+    }
+
+    // Most numbers of nl files are short decimals: with at most 15 digits and
+    // a power of ten up to 10^22, both are exact doubles, so one
+    // multiplication or division rounds correctly. Null for every other form.
+    const char* exactShortDecimal(const char* p, double& value) const {
+        static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        bool negative = false;
+        if (p != m_end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+        std::int64_t mantissa = 0;
+        int digits = 0, scale = 0;
+        const char* start = p;
+        while (p != m_end && *p >= '0' && *p <= '9') {
+            mantissa = mantissa * 10 + (*p++ - '0');
+            if (mantissa != 0 && ++digits > 15) return nullptr;
+        }
+        if (p != m_end && *p == '.') {
+            ++p;
+            while (p != m_end && *p >= '0' && *p <= '9') {
+                mantissa = mantissa * 10 + (*p++ - '0');
+                if ((mantissa != 0 && ++digits > 15) || ++scale > 22) return nullptr;
+            }
+        }
+        if (p == start || (p == start + 1 && *start == '.')) return nullptr;
+        if (p != m_end && (*p == 'e' || *p == 'E' || !endsField(*p))) return nullptr;
+        const double m = static_cast<double>(mantissa);
+        value = scale == 0 ? m : m / kPowers[scale];
+        if (negative) value = -value;
+        return p;
+    }
+
+    const char* generalReal(double& value) const {
+        const char* p = m_p;
+        if (p != m_end && *p == '+') ++p;
+        auto [next, ec] = std::from_chars(p, m_end, value);
+        // Out of range: from_chars leaves the value alone; strtod's rounding gives what the writer meant.
+        if (ec == std::errc::result_out_of_range) {
+            value = std::strtod(std::string(p, next).c_str(), nullptr);
+            ec = std::errc();
+        }
+        if (ec != std::errc()) fail("a number is expected");
+        return next;
     }
 
     const char* m_begin;
@@ -326,8 +374,6 @@ private:
         m_lastRowOfVariable.assign(n, -1);
         // Text expressions take about six bytes a token, binary ones five or more.
         m_model.tokens.reserve(static_cast<size_t>(bodySize / (m_h.format == 'g' ? 8 : 10)));
-        m_jVars.reserve(static_cast<size_t>(m_h.nzc));
-        m_jCoefs.reserve(static_cast<size_t>(m_h.nzc));
     }
 
     int index(int value, int count, const char* what) {
@@ -408,15 +454,15 @@ private:
             const char letter = m_src.letter();
             switch (letter) {
                 case 'n':
-                    tokens.push_back({NlToken::kNumber, 0, m_src.readReal()});
+                    pushNumber(m_src.readReal());
                     ++size;
                     break;
                 case 'l':
-                    tokens.push_back({NlToken::kNumber, 0, static_cast<double>(m_src.readInt())});
+                    pushNumber(static_cast<double>(m_src.readInt()));
                     ++size;
                     break;
                 case 's':
-                    tokens.push_back({NlToken::kNumber, 0, static_cast<double>(m_src.readShort())});
+                    pushNumber(static_cast<double>(m_src.readShort()));
                     ++size;
                     break;
                 case 'v': {
@@ -426,7 +472,7 @@ private:
                              str(m_h.definedVariableCount()) + " defined variables)");
                     }
                     if (var >= variableEnd) fail("defined variable " + str(var) + " is used before its V segment");
-                    tokens.push_back({NlToken::kVariable, var, 0.0});
+                    tokens.push_back({NlToken::kVariable, var});
                     size = saturatingAdd(size, var < m_h.nVar ? 1 : m_model.definedVariables[var - m_h.nVar].expandedSize);
                     break;
                 }
@@ -443,10 +489,10 @@ private:
                                  str(op.minimumCount));
                         }
                         // A piecewise-linear term lists 2m-1 slopes and breakpoints, then its argument.
-                        operands = code == 64 ? 2 * count : count;
                         if (code == 64 && count > std::numeric_limits<int>::max() / 2) fail("the count is too large");
+                        operands = code == 64 ? 2 * count : count;
                     }
-                    tokens.push_back({code, operands, 0.0});
+                    tokens.push_back({code, operands});
                     pending += operands;
                     ++size;
                     break;
@@ -464,6 +510,13 @@ private:
         return range;
     }
 
+    void pushNumber(double value) {
+        std::vector<double>& numbers = m_model.numbers;
+        if (numbers.size() >= static_cast<size_t>(std::numeric_limits<int>::max())) fail("the file holds too many constants");
+        m_model.tokens.push_back({NlToken::kNumber, static_cast<int>(numbers.size())});
+        numbers.push_back(value);
+    }
+
     void readLinearPart(bool constraint) {
         const int i = segmentIndex(constraint ? m_h.nCon : m_h.nObj, constraint ? "constraint" : "objective");
         const int n = positiveCount();
@@ -476,17 +529,35 @@ private:
         starts[i] = static_cast<std::int64_t>(vars.size());
         // Marks rows by a number no earlier segment used, so repeats show up without clearing.
         const int mark = constraint ? i : m_h.nCon + i;
+        // With the column counts known, entries go straight to their place in the columns.
+        const bool placed = constraint && m_bKSeen;
         for (int t = 0; t < n; ++t) {
             const int var = index(m_src.readInt(), m_h.nVar, "variable");
             const double coef = m_src.readReal();
             m_src.endLine();
             if (m_lastRowOfVariable[var] == mark) fail("variable " + str(var) + " is listed twice");
             m_lastRowOfVariable[var] = mark;
-            vars.push_back(var);
-            coefs.push_back(coef);
+            if (placed) {
+                place(var, i, coef);
+            } else {
+                vars.push_back(var);
+                coefs.push_back(coef);
+            }
         }
         rows.push_back(i);
     }
+
+    void place(int var, int row, double coef) {
+        std::int64_t& position = m_columnFill[var];
+        if (position >= m_columnEnds[var]) fail("column " + str(var) + " has more J entries than the column counts say");
+        if (position > columnBegin(var) && m_model.rowIndexes[position - 1] > row) m_bPlacedOutOfOrder = true;
+        m_model.rowIndexes[position] = row;
+        m_model.values[position] = coef;
+        ++position;
+        ++m_iPlacedCount;
+    }
+
+    std::int64_t columnBegin(int var) const { return var == 0 ? 0 : m_columnEnds[var - 1]; }
 
     void readBounds(bool constraints) {
         m_src.endLine();
@@ -524,7 +595,7 @@ private:
         m_src.endLine();
         if (m_bKSeen) fail("a second column count segment");
         m_bKSeen = true;
-        if (!m_jVars.empty()) fail("the column counts come after J segments");
+        if (!m_jRows.empty()) fail("the column counts come after J segments");
         if (m != m_h.nVar - 1) fail("the segment holds " + str(m) + " counts where " + str(m_h.nVar - 1) + " belong");
         m_columnEnds.assign(static_cast<size_t>(m_h.nVar), 0);
         std::int64_t total = 0;
@@ -538,6 +609,10 @@ private:
             m_columnEnds[static_cast<size_t>(j)] = total;
         }
         m_columnEnds[static_cast<size_t>(m_h.nVar - 1)] = m_h.nzc;
+        m_columnFill.resize(static_cast<size_t>(m_h.nVar));
+        for (int j = 0; j < m_h.nVar; ++j) m_columnFill[j] = columnBegin(j);
+        m_model.rowIndexes.assign(static_cast<size_t>(m_h.nzc), 0);
+        m_model.values.assign(static_cast<size_t>(m_h.nzc), 0.0);
     }
 
     void readStartingPoint() {
@@ -600,9 +675,9 @@ private:
         }
         if (!m_bBSeen) fail("the variable bounds (segment b) are missing");
         if (m_h.nCon > 0 && !m_bRSeen) fail("the constraint bounds (segment r) are missing");
-        if (static_cast<std::int64_t>(m_jVars.size()) != m_h.nzc) {
-            fail("the J segments hold " + str(static_cast<std::int64_t>(m_jVars.size())) + " entries where the header gives " +
-                 str(m_h.nzc));
+        const std::int64_t entries = static_cast<std::int64_t>(m_jVars.size()) + m_iPlacedCount;
+        if (entries != m_h.nzc) {
+            fail("the J segments hold " + str(entries) + " entries where the header gives " + str(m_h.nzc));
         }
         buildColumns();
         buildObjectiveTerms();
@@ -620,16 +695,14 @@ private:
         const int n = m_h.nVar;
         std::vector<int>& starts = m_model.columnStarts;
         starts.assign(static_cast<size_t>(n) + 1, 0);
+        if (m_bKSeen) {
+            // No column overflowed and the entries add up to nzc, so every column is full.
+            for (int j = 0; j < n; ++j) starts[j + 1] = static_cast<int>(m_columnEnds[j]);
+            if (m_bPlacedOutOfOrder) sortColumns();
+            return;
+        }
         for (int var : m_jVars) ++starts[static_cast<size_t>(var) + 1];
         for (int j = 0; j < n; ++j) starts[j + 1] += starts[j];
-        if (m_bKSeen) {
-            for (int j = 0; j < n; ++j) {
-                if (starts[j + 1] != m_columnEnds[j]) {
-                    fail("the J segments give columns 0 to " + str(j) + " " + str(starts[j + 1]) +
-                         " entries where the column counts say " + str(m_columnEnds[j]));
-                }
-            }
-        }
         const size_t nz = m_jVars.size();
         m_model.rowIndexes.assign(nz, 0);
         m_model.values.assign(nz, 0.0);
@@ -649,6 +722,21 @@ private:
                 const int position = fill[m_jVars[p]]++;
                 m_model.rowIndexes[position] = row;
                 m_model.values[position] = m_jCoefs[p];
+            }
+        }
+    }
+
+    void sortColumns() {
+        std::vector<std::pair<int, double>> column;
+        for (int j = 0; j < m_h.nVar; ++j) {
+            const int begin = m_model.columnStarts[j], end = m_model.columnStarts[j + 1];
+            column.clear();
+            for (int p = begin; p < end; ++p) column.emplace_back(m_model.rowIndexes[p], m_model.values[p]);
+            std::sort(column.begin(), column.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (int p = begin; p < end; ++p) {
+                m_model.rowIndexes[p] = column[p - begin].first;
+                m_model.values[p] = column[p - begin].second;
             }
         }
     }
@@ -681,7 +769,10 @@ private:
 
     std::vector<char> m_conSeen, m_objSeen;
     bool m_bRSeen = false, m_bBSeen = false, m_bKSeen = false;
-    std::vector<std::int64_t> m_columnEnds;
+    // Column j's entries end at m_columnEnds[j]; the next one goes to m_columnFill[j].
+    std::vector<std::int64_t> m_columnEnds, m_columnFill;
+    std::int64_t m_iPlacedCount = 0;
+    bool m_bPlacedOutOfOrder = false;
     // J and G entries as read; each segment's first position per row, and the rows in segment order.
     std::vector<int> m_jVars, m_gVars;
     std::vector<double> m_jCoefs, m_gCoefs;

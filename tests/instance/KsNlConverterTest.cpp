@@ -2,6 +2,8 @@
 #include "KsFileUtil.h"
 #include "KsInstance.h"
 #include "KsNlConverter.h"
+#include "KsiLReader.h"
+#include "XmlCheck.h"
 #include "NlBinaryWriter.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +119,29 @@ TEST(KsNlConverter, NonlinearModelTreesTypesAndConstants) {
     EXPECT_EQ(g->indexes[0], 5);
 }
 
+// The trace ends with the instance as KsiL, which reads back to the same
+// model, and the model listing.
+TEST(KsNlConverter, TraceShowsTheInstanceAsKsiLAndAsAListing) {
+    KsNlConverter converter(kNlData + "nonlinear.nl");
+    const std::string trace = convert(converter);
+    KsInstance* instance = converter.m_instance;
+    const std::string start = "WRITE THE INSTANCE\n";
+    const std::string done = "\nDONE WRITE THE INSTANCE\n";
+    const size_t from = trace.find(start);
+    const size_t to = trace.find(done);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const std::string ksil = trace.substr(from + start.size(), to - from - start.size());
+    EXPECT_WELL_FORMED_XML(ksil);
+    EXPECT_EQ(trace.substr(to + done.size()), instance->printModel() + "\n");
+    KsiLReader reader;
+    testing::internal::CaptureStdout();
+    KsInstance* read = reader.readKsiL(ksil);
+    testing::internal::GetCapturedStdout();
+    for (int row = -1; row < 3; ++row) EXPECT_EQ(treeXml(read, row), treeXml(instance, row)) << row;
+    EXPECT_EQ(read->printModel(), instance->printModel());
+}
+
 TEST(KsNlConverter, BinaryFileGivesTheSameInstance) {
     for (const char* name : {"linear.nl", "nonlinear.nl"}) {
         KsNlConverter text(kNlData + name);
@@ -174,6 +199,34 @@ TEST(KsNlConverter, SeveralObjectivesKeepOrderSenseAndSmallCoefficients) {
     SparseVector* second = instance->getObjectiveCoefficients()[1];
     ASSERT_EQ(second->number, 2);
     EXPECT_EQ(second->values[0], 1e-13);
+}
+
+TEST(KsNlConverter, DeepTreesAndDefinedVariablesChainsAreBuiltWithoutRecursion) {
+    // -(-(...-(v2)...)) where v2 = v1 + x0 and v1 = x0 * x0.
+    const int depth = 300000;
+    std::string content =
+        "g3 1 1 0\n 1 0 1 0 0\n 0 1\n 0 0\n 0 1 0\n 0 0 0 1\n 0 0 0 0 0\n 0 1\n 0 0\n 2 0 0 0 0\n"
+        "V1 0 0\no2\nv0\nv0\nV2 1 0\n0 1\nv1\nO0 0\n";
+    for (int i = 0; i < depth; ++i) content += "o16\n";
+    content += "v2\nx1\n0 3\nb\n3\nk0\nG0 1\n0 0\n";
+    KsNlConverter converter(temporaryFile("deep.nl", content));
+    convert(converter);
+    double x = 3.0;
+    EXPECT_EQ(converter.m_instance->calculateFunctionValue(-1, &x, true), 12.0);
+    EXPECT_TRUE(converter.createKsInstance());
+}
+
+// Integer variables close each nonlinear group; linear binaries and integers come last.
+TEST(KsNlConverter, VariableTypesFollowTheHeaderGroups) {
+    const std::string content =
+        "g3 1 1 0\n 9 0 1 0 0\n 0 1\n 0 0\n 4 6 2\n 0 0 0 1\n 1 1 1 1 1\n 0 0\n 0 0\n 0 0 0 0 0\n"
+        "O0 0\nn0\nb\n3\n3\n3\n3\n3\n3\n3\n0 0 1\n3\n";
+    KsNlConverter converter(temporaryFile("groups.nl", content));
+    const std::string trace = convert(converter);
+    EXPECT_EQ(std::string(converter.m_instance->getVariableTypes(), 9), "CICICICBI");
+    EXPECT_NE(trace.find("LOWER = 4\nUPPER = 5\nLOWER = 5\nUPPER = 6\nLOWER = 6\nUPPER = 6\nLOWER = 6\nUPPER = 7\n"),
+              std::string::npos)
+        << trace;
 }
 
 TEST(KsNlConverter, ReadFailureIsAnError) {

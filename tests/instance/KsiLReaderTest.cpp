@@ -296,6 +296,40 @@ struct ValidCase {
     std::function<void(KsInstance*)> check;
 };
 
+// The XML Schema spellings NaN, INF and -INF wherever a document holds a double.
+TEST(KsiLReader, SchemaDoubleSpellingsEverywhere) {
+    const std::string document = data(
+        R"(<variables numberOfVariables="2"><var lb="-INF" ub="NaN"/><var ub="INF"/></variables>)"
+        R"(<objectives numberOfObjectives="1"><obj constant="NaN" weight="INF" numberOfObjCoef="1">)"
+        R"(<coef idx="0">NaN</coef></obj></objectives>)"
+        R"(<constraints numberOfConstraints="1"><con lb="NaN" ub="-INF" constant="INF"/></constraints>)"
+        R"(<linearConstraintCoefficients numberOfValues="2"><start><el>0</el><el>1</el><el>2</el></start>)"
+        R"(<rowIdx><el mult="2">0</el></rowIdx><value><el>NaN</el><el>-INF</el></value>)"
+        R"(</linearConstraintCoefficients>)"
+        R"(<quadraticCoefficients numberOfQuadraticTerms="1"><qTerm idx="0" idxOne="0" idxTwo="1" coef="NaN"/>)"
+        R"(</quadraticCoefficients><nonlinearExpressions numberOfNonlinearExpressions="1"><nl idx="0">)"
+        R"(<sum><number value="NaN"/><number value="-INF"/><variable idx="1" coef="NaN"/></sum>)"
+        R"(</nl></nonlinearExpressions>)");
+    KsiLReader reader;
+    KsInstance* in = reader.readKsiL(document);
+    const InstanceData* d = in->instanceData;
+    EXPECT_EQ(d->variables->var[0]->lb, -DBL_MAX);
+    EXPECT_TRUE(std::isnan(d->variables->var[0]->ub));
+    EXPECT_EQ(d->variables->var[1]->ub, DBL_MAX);
+    EXPECT_TRUE(std::isnan(d->objectives->obj[0]->constant));
+    EXPECT_EQ(d->objectives->obj[0]->weight, DBL_MAX);
+    EXPECT_TRUE(std::isnan(d->objectives->obj[0]->coef[0]->value));
+    EXPECT_TRUE(std::isnan(d->constraints->con[0]->lb));
+    EXPECT_EQ(d->constraints->con[0]->ub, -DBL_MAX);
+    EXPECT_EQ(d->constraints->con[0]->constant, DBL_MAX);
+    EXPECT_TRUE(std::isnan(d->linearConstraintCoefficients->value->el[0]));
+    EXPECT_EQ(d->linearConstraintCoefficients->value->el[1], -DBL_MAX);
+    EXPECT_TRUE(std::isnan(d->quadraticCoefficients->qTerm[0]->coef));
+    EXPECT_EQ(rootXml(d->nonlinearExpressions->nl[0]),
+              R"(<sum><number  value="NaN" type="real"/><number  value="-INF" type="real"/>)"
+              R"(<variable  idx="1"  coef="NaN"/></sum>)");
+}
+
 TEST(KsiLReader, SmallDocumentsThatRead) {
     const std::vector<ValidCase> cases = {
         {"a run of variables", data(R"(<variables numberOfVariables="3"><var ub="10" mult="3"/></variables>)"),

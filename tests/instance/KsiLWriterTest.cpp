@@ -145,6 +145,31 @@ TEST(KsiLWriter, GoldenDocumentWithLineFeeds) {
     roundTrip(&noHeader, reader, true);
 }
 
+TEST(KsiLWriter, GoldenBase64Blocks) {
+    auto instance = instancetest::smallInstance(true);
+    const std::string text = write(instance.get(), false, true);
+    EXPECT_NE(text.find("<linearConstraintCoefficients numberOfValues=\"4\">"
+                        "<start><base64BinaryData sizeOf=\"4\">AAAAAAEAAAACAAAABAAAAA==</base64BinaryData></start>"
+                        "<rowIdx><base64BinaryData sizeOf=\"4\">AAAAAAEAAAAAAAAAAQAAAA==</base64BinaryData></rowIdx>"
+                        "<value><base64BinaryData sizeOf=\"8\">AAAAAAAA8D8AAAAAAAAIQAAAAAAAAABAAAAAAAAAEEA="
+                        "</base64BinaryData></value></linearConstraintCoefficients>"),
+              std::string::npos)
+        << text;
+
+    // Blocks longer than the pieces they are encoded in read back whole.
+    TestModel model;
+    model.variables = 5000;
+    model.constraints = 2;
+    for (int j = 0; j < model.variables; ++j) model.linear.push_back({j % 2, j, 0.5 * j});
+    auto large = nltest::buildInstance(model);
+    KsiLReader reader;
+    KsInstance* back = roundTrip(large.get(), reader, false, true);
+    ASSERT_NE(back, nullptr);
+    const DoubleVector* values = back->instanceData->linearConstraintCoefficients->value;
+    ASSERT_EQ(values->numberOfEl, 5000);
+    for (int j = 0; j < 5000; ++j) ASSERT_EQ(values->el[j], 0.5 * j) << j;
+}
+
 TEST(KsiLWriter, NullInstanceAndEmptyInstance) {
     EXPECT_EQ(write(nullptr), "");
     KsInstance empty;
@@ -274,6 +299,8 @@ TEST(KsiLWriter, InconsistentLinearArraysAreRefused) {
          prefix + "need 4 start entries (one more than the variables) but the start array holds 3"},
         {"more values than indexes", [](LinearConstraintCoefficients& c) { c.numberOfValues = 5; },
          prefix + "need 5 rowIdx entries (numberOfValues) but the rowIdx array holds 4"},
+        {"a last start short of the values", [](LinearConstraintCoefficients& c) { c.start->el[3] = 3; },
+         prefix + "hold 4 values but their last start entry is 3"},
     };
     for (const Case& c : cases) {
         auto instance = instancetest::smallInstance(true);
@@ -284,6 +311,31 @@ TEST(KsiLWriter, InconsistentLinearArraysAreRefused) {
     byRows->instanceData->linearConstraintCoefficients->start->numberOfEl = 2;
     EXPECT_EQ(errorMessageOf([&] { write(byRows.get()); }),
               prefix + "need 3 start entries (one more than the constraints) but the start array holds 2");
+}
+
+// The tree maps join a row's nl elements and add quadratic and linear terms
+// by wrapping roots under new nodes: what is written after printing and
+// evaluating is still what the instance was given.
+TEST(KsiLWriter, WritesTheTreesAsGivenAfterPrintingAndEvaluating) {
+    TestModel model;
+    model.variables = 2;
+    model.objectives = {{{0, 1}}};
+    model.constraints = 1;
+    model.linear = {{0, 0, 2}, {0, 1, 1}};
+    model.quadratic = {{0, 0, 1, 3}, {-1, 1, 1, 1}};
+    model.nl = {{0, op<KsnLNodeSin>({x(0)})}, {0, op<KsnLNodeExp>({x(1)})}, {-1, x(0, 2)}};
+    auto instance = nltest::buildInstance(model);
+    const std::string given = write(instance.get());
+    instance->printModel();
+    EXPECT_EQ(write(instance.get()), given);
+    double point[] = {0.5, -0.25};
+    double objLambda[] = {1};
+    double conLambda[] = {2};
+    instance->calculateAllConstraintFunctionGradients(point, objLambda, conLambda, true, 2);
+    instance->calculateLagrangianHessian(point, objLambda, conLambda, false, 2);
+    EXPECT_EQ(write(instance.get()), given);
+    KsiLReader reader;
+    roundTrip(instance.get(), reader);
 }
 
 // ---- the round-trip property on generated instances ----
@@ -566,7 +618,9 @@ TEST(KsiLWriter, ProjectDocumentsRoundTrip) {
         SCOPED_TRACE(path.string());
         KsFileUtil files;
         KsiLReader reader;
+        testing::internal::CaptureStdout();
         KsInstance* instance = reader.readKsiL(files.readFileToString(path.string().c_str()));
+        testing::internal::GetCapturedStdout();
         KsiLReader again;
         roundTrip(instance, again);
     }

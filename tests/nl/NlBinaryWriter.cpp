@@ -41,7 +41,7 @@ void writeExpression(Bytes& out, const ksnl::NlModel& model, const ksnl::NlRange
     for (std::int64_t t = range.begin; t < range.end; ++t) {
         const ksnl::NlToken& token = model.tokens[t];
         if (token.op == ksnl::NlToken::kNumber) {
-            const double v = token.value;
+            const double v = model.numberOf(token);
             if (integerConstants && v == std::floor(v) && std::fabs(v) <= 32767) {
                 out.letter('s');
                 out.i16(static_cast<std::int16_t>(v));

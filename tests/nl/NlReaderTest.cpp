@@ -71,8 +71,11 @@ void expectSameModel(const NlModel& a, const NlModel& b) {
             const NlToken& x = a.tokens[ra.begin + t];
             const NlToken& y = b.tokens[rb.begin + t];
             EXPECT_EQ(x.op, y.op) << t;
-            EXPECT_EQ(x.arg, y.arg) << t;
-            EXPECT_EQ(x.value, y.value) << t;
+            if (x.op == NlToken::kNumber) {
+                EXPECT_EQ(a.numberOf(x), b.numberOf(y)) << t;
+            } else {
+                EXPECT_EQ(x.arg, y.arg) << t;
+            }
         }
     };
     for (int i = 0; i < a.header.nCon; ++i) expectSameExpression(a.constraintExpressions[i], b.constraintExpressions[i]);
@@ -126,11 +129,11 @@ TEST(NlReader, ReadsDefinedVariablesExpressionsAndTheStartingPoint) {
     EXPECT_EQ(model.tokens[c0.begin].arg, 2);
     EXPECT_EQ(model.tokens[c0.begin + 1].op, NlToken::kVariable);
     EXPECT_EQ(model.tokens[c0.begin + 1].arg, 6);
-    EXPECT_EQ(model.tokens[c0.begin + 4].value, 3.0);
+    EXPECT_EQ(model.numberOf(model.tokens[c0.begin + 4]), 3.0);
     // The objective's sumlist keeps its count.
     EXPECT_EQ(model.tokens[model.objectiveExpressions[0].begin].arg, 4);
     EXPECT_TRUE(model.constraintExpressions[2].isNumber(model.tokens));
-    EXPECT_EQ(model.tokens[model.constraintExpressions[2].begin].value, 1.5);
+    EXPECT_EQ(model.constantOf(model.constraintExpressions[2]), 1.5);
     EXPECT_EQ(model.startingPoint, (std::vector<double>{0.5, 1, 0.5, 0.2, 0, 0}));
     EXPECT_EQ(model.startingPointGiven, (std::vector<char>{1, 1, 1, 1, 0, 0}));
     EXPECT_EQ(model.variableLower[3], -kInf);
@@ -180,6 +183,10 @@ TEST(NlReader, AcceptsTheHeaderAndLineFormsWritersUse) {
         {"CRLF line ends", crlf},
         {"cumulative counts as per-column counts", replaced(linear, "k1\t#intermediate Jacobian column lengths\n3", "K1\n3")},
         {"no column counts", replaced(linear, "k1\t#intermediate Jacobian column lengths\n3\n", "")},
+        {"J segments out of row order", replaced(linear, "J0 2\n0 1\n1 2\nJ1 2\n0 3\n1 1\n", "J1 2\n0 3\n1 1\nJ0 2\n0 1\n1 2\n")},
+        {"J segments out of row order without column counts",
+         replaced(replaced(linear, "J0 2\n0 1\n1 2\nJ1 2\n0 3\n1 1\n", "J1 2\n0 3\n1 1\nJ0 2\n0 1\n1 2\n"),
+                  "k1\t#intermediate Jacobian column lengths\n3\n", "")},
         {"suffixes and dual start", replaced(linear, "r\t#3", "S1 2 zork\n0 5\n2 7\nS4 1 lrx\n1 0.5\nd1\n0 2\nr\t#3")},
     };
     const NlModel reference = NlReader::readContent(linear, "linear.nl");
@@ -189,12 +196,32 @@ TEST(NlReader, AcceptsTheHeaderAndLineFormsWritersUse) {
             const NlModel model = NlReader::readContent(c.content, "linear.nl");
             EXPECT_EQ(model.constraintUpper, reference.constraintUpper);
             EXPECT_EQ(model.values, reference.values);
+            EXPECT_EQ(model.rowIndexes, reference.rowIndexes);
+            EXPECT_EQ(model.columnStarts, reference.columnStarts);
             EXPECT_EQ(model.objectiveConstant(0), 1.0);
         } catch (const ErrorClass& e) {
             ADD_FAILURE() << e.m_sErrorMessage;
         }
     }
     EXPECT_EQ(NlReader::readContent(cases[0].content, "m").header.vbtol, 1.5e-3);
+}
+
+// Short decimals take a quicker road than other numbers; both round correctly.
+TEST(NlReader, ReadsNumbersCorrectlyRounded) {
+    const char* const texts[] = {"0.1", "0.3", "-2.675", "123456789012345", "999999999999999.9", "1234567890123456",
+                                 "0.000001234", "1e22", "1.7976931348623157e308", "4.9e-324", "2.2250738585072014e-308",
+                                 "9007199254740993", "0.1234567890123456789", "100000000000000000000000", "7.",
+                                 ".5", "-0", "0.0000000000000000000000003"};
+    std::string bounds;
+    for (const char* t : texts) bounds += std::string("4 ") + t + "\n";
+    const int n = static_cast<int>(sizeof texts / sizeof texts[0]);
+    std::string content = header(n, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    content.replace(content.find(" 1 0 0\n"), 7, " 0 0 0\n");
+    content += "b\n" + bounds + "k" + std::to_string(n - 1) + "\n";
+    for (int j = 0; j < n - 1; ++j) content += "0\n";
+    const NlModel model = NlReader::readContent(content, "numbers.nl");
+    for (int j = 0; j < n; ++j) EXPECT_EQ(model.variableLower[j], std::strtod(texts[j], nullptr)) << texts[j];
+    EXPECT_TRUE(std::signbit(model.variableLower[16]));
 }
 
 TEST(NlReader, RefusesBadFilesNamingFilePlaceSegmentAndReason) {
@@ -214,7 +241,7 @@ TEST(NlReader, RefusesBadFilesNamingFilePlaceSegmentAndReason) {
         {replaced(linear, "J2 2\n0 1\n1 0", "J2 2\n0 1\n0 0"), "variable 0 is listed twice"},
         {replaced(linear, "k1\t#intermediate Jacobian column lengths\n3", "k1\n7"), "exceed the 6 nonzeros"},
         {replaced(linear, "k1\t#intermediate Jacobian column lengths\n3", "k1\n2"),
-         "give columns 0 to 0 3 entries where the column counts say 2"},
+         "(segment J 2): column 0 has more J entries than the column counts say"},
         {replaced(linear, "k1\t#intermediate", "k2\t#"), "holds 2 counts where 1 belong"},
         {replaced(linear, " 6 2\t#", " 7 2\t#"), "the J segments hold 6 entries where the header gives 7"},
         {replaced(linear, "b\t#2 bounds (on variables)\n2 0\n2 0\n", ""), "the variable bounds (segment b) are missing"},
@@ -223,6 +250,8 @@ TEST(NlReader, RefusesBadFilesNamingFilePlaceSegmentAndReason) {
         {replaced(linear, "O0 1\t#profit\nn1", "O0 1\no7\nn1\nn1"), "(segment O 0): the operator code 7 is not defined"},
         {replaced(linear, "O0 1\t#profit\nn1", "O0 1\no76\nn1\nn1"), "the operator code 76 is not defined"},
         {replaced(linear, "O0 1\t#profit\nn1", "O0 1\no54\n2\nn1\nn1"), "sumlist has 2 operands, fewer than 3"},
+        {replaced(linear, "O0 1\t#profit\nn1", "O0 1\no64\n1500000000\nn1"), "(segment O 0): the count is too large"},
+        {replaced(linear, "O0 1\t#profit\nn1", "O0 1\no54\n2000000000\nn1"), "(segment O 0): the expression token 'r' is unknown"},
         {replaced(linear, "O0 1\t#profit\nn1", "O0 1\nf0 1\nn1"), "imported functions and their string arguments are not supported"},
         {replaced(linear, "O0 1\t#profit\nn1", "O0 1\nn1.2.3"), "line 18 (segment O 0): a number is expected"},
         {replaced(linear, "O0 1\t#profit\nn1", "O0 1\nv2"), "variable 2 is out of range (2 variables and 0 defined variables)"},
