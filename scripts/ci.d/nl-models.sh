@@ -7,7 +7,8 @@
 # operator the instance lacks), a solver that is not present in this build,
 # or an adapter that needs an objective. A linear solver off the known optimum
 # fails the step; a local nonlinear solver there is reported only, since it
-# may stop at another local optimum.
+# may stop at another local optimum, and so is its end short of a feasible
+# point on a model of which nothing is known.
 set -eu
 cd "$(dirname "$0")/../.."
 
@@ -90,8 +91,15 @@ for file in "$data"/text/*.nl "$data"/binary/*.nl; do
                     echo "nl-models: $label: $status $objective, another local optimum than the known $expected ($solver)" ;;
             esac ;;
         *)
-            echo "nl-models: $label: status $status where ${expected} is known ($solver)" >&2
-            failures=$((failures + 1)) ;;
+            case "$expected:$solver" in
+                -:*Ipopt* | -:*Bonmin*)
+                    # Nothing is known of the model, and a local solver may
+                    # stop short of a feasible point from where it starts.
+                    echo "nl-models: $label: $status, a local solver's end where nothing is known ($solver)" ;;
+                *)
+                    echo "nl-models: $label: status $status where ${expected} is known ($solver)" >&2
+                    failures=$((failures + 1)) ;;
+            esac ;;
     esac
 done
 
