@@ -378,7 +378,10 @@ KsnLNode* writtenRoot(const KsInstance& instance, const NonlinearExpressions& se
     const Nl* nl = section.nl[k];
     if (nl == nullptr || nl->expressionTree == nullptr) return nullptr;
     const std::vector<KsnLNode*>& asRead = instance.m_vNlDocumentRoots;
-    if (asRead.size() == static_cast<std::size_t>(section.numberOfNonlinearExpressions)) return asRead[k];
+    if (instance.m_bExpressionTreesBuilt &&
+        asRead.size() == static_cast<std::size_t>(section.numberOfNonlinearExpressions)) {
+        return asRead[k];
+    }
     return nl->expressionTree->m_rootNode;
 }
 
