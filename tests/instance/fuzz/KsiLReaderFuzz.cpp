@@ -1,7 +1,8 @@
-// Feeds arbitrary text to the KsiL reader, then asks the instance what the
-// solver adapters ask, derivatives included. Parse errors and refused
-// queries are normal outcomes; only crashes, sanitizer reports, hangs and
-// leaks are faults.
+// Feeds arbitrary text to the KsiL reader, writes what it read, then asks
+// the instance what the solver adapters ask, derivatives included. Parse
+// errors and refused queries are normal outcomes; crashes, sanitizer
+// reports, hangs and leaks are faults, and so is a written document that
+// does not read back to the same text or that changes after the queries.
 
 #include "ErrorClass.h"
 #include "KsiLReader.h"
