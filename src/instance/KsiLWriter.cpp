@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -289,6 +290,15 @@ void writeIndexArray(KsiLText& out, const char* tag, const int* el, int count) {
     endTag(out, tag);
 }
 
+// Leading values equal to a[0] and of its sign: a run of 0 must not take in a
+// -0, whose text differs.
+int valueRun(const double* a, int size) {
+    const int equal = getRepeatRun(a, size);
+    int run = 1;
+    while (run < equal && std::signbit(a[run]) == std::signbit(a[0])) ++run;
+    return run;
+}
+
 void writeValueArray(KsiLText& out, const double* el, int count) {
     out.s += "<value>";
     out.lf();
@@ -296,7 +306,7 @@ void writeValueArray(KsiLText& out, const double* el, int count) {
         out.base64Block(el, count);
     } else {
         for (int p = 0; p < count;) {
-            const int run = getRepeatRun(el + p, count - p);
+            const int run = valueRun(el + p, count - p);
             out.s += "<el";
             multAttribute(out, run);
             out.s += '>';
@@ -378,7 +388,10 @@ KsnLNode* writtenRoot(const KsInstance& instance, const NonlinearExpressions& se
     const Nl* nl = section.nl[k];
     if (nl == nullptr || nl->expressionTree == nullptr) return nullptr;
     const std::vector<KsnLNode*>& asRead = instance.m_vNlDocumentRoots;
-    if (asRead.size() == static_cast<std::size_t>(section.numberOfNonlinearExpressions)) return asRead[k];
+    if (instance.m_bExpressionTreesBuilt &&
+        asRead.size() == static_cast<std::size_t>(section.numberOfNonlinearExpressions)) {
+        return asRead[k];
+    }
     return nl->expressionTree->m_rootNode;
 }
 

@@ -330,6 +330,27 @@ TEST(KsiLReader, SchemaDoubleSpellingsEverywhere) {
               R"(<variable  idx="1"  coef="NaN"/></sum>)");
 }
 
+// "-0" scans as an integer; where a double stands it keeps its sign.
+TEST(KsiLReader, NegativeZeroKeepsItsSign) {
+    KsiLReader reader;
+    KsInstance* in = reader.readKsiL(data(
+        std::string(kTwoVariables) + kOneObjective + kOneConstraint +
+        R"(<quadraticCoefficients numberOfQuadraticTerms="1"><qTerm idx="0" idxOne="0" idxTwo="1" coef="-0"/>)"
+        R"(</quadraticCoefficients><nonlinearExpressions numberOfNonlinearExpressions="1"><nl idx="-0">)"
+        R"(<plus><number value="-0"/><variable idx="1" coef="-00"/></plus></nl></nonlinearExpressions>)"));
+    const InstanceData* d = in->instanceData;
+    EXPECT_TRUE(std::signbit(d->quadraticCoefficients->qTerm[0]->coef));
+    EXPECT_EQ(d->nonlinearExpressions->nl[0]->idx, 0);
+    EXPECT_EQ(rootXml(d->nonlinearExpressions->nl[0]),
+              R"(<plus><number  value="-0" type="real"/><variable  idx="1"  coef="-0"/></plus>)");
+
+    KsiLReader linearReader;
+    const DoubleVector* values =
+        linearReader.readKsiL(data(linear(std::string(kStartEl) + kRowIdxEl + "<value><el mult=\"3\">-0</el></value>")))
+            ->instanceData->linearConstraintCoefficients->value;
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::signbit(values->el[k])) << k;
+}
+
 TEST(KsiLReader, SmallDocumentsThatRead) {
     const std::vector<ValidCase> cases = {
         {"a run of variables", data(R"(<variables numberOfVariables="3"><var ub="10" mult="3"/></variables>)"),

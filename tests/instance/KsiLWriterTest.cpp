@@ -351,7 +351,7 @@ public:
     T pick(const std::vector<T>& v) {
         return v[static_cast<std::size_t>(below(static_cast<int>(v.size())))];
     }
-    double value() { return pick<double>({1, -1, 0.5, 2.25, 1e-7, 3e12, 0.1, -7}); }
+    double value() { return pick<double>({1, -1, 0.5, 2.25, 1e-7, 3e12, 0.1, -7, -0.0}); }
 
     // A tree of the given depth over n variables; with allKinds also the
     // operators that evaluate but do not record, and NaN numbers.
@@ -362,7 +362,7 @@ public:
                 case 1: return nltest::leaf<KsnLNodePI>();
                 case 2: return nltest::leaf<KsnLNodeE>();
                 case 4: return num(kNaN);
-                default: return x(below(n), pick<double>({1, 1, 2.5, -1}));
+                default: return x(below(n), pick<double>({1, 1, 2.5, -1, -0.0}));
             }
         }
         auto sub = [&] { return tree(depth - 1, n, allKinds); };
