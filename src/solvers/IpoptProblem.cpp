@@ -113,6 +113,11 @@ bool IpoptProblem::get_nlp_info(int& n, int& m, int& nnz_jac_g, int& nnz_h_lag) 
         if (instance.getNumberOfIntegerVariables() + instance.getNumberOfBinaryVariables() > 0) {
             throw ErrorClass("Ipopt does not solve integer programs -- please try Bonmin or Couenne");
         }
+        // Taken as continuous they would give a wrong answer, not a refusal.
+        if (instance.getNumberOfSemiContinuousVariables() + instance.getNumberOfSemiIntegerVariables() > 0) {
+            throw ErrorClass("Ipopt does not solve problems with semi-continuous or semi-integer variables");
+        }
+        if (instance.getNumberOfStringVariables() > 0) throw ErrorClass("Ipopt can only handle numeric variables");
         n = instance.getVariableNumber();
         m = instance.getConstraintNumber();
         instance.prepareDerivatives();
