@@ -2,6 +2,7 @@
 
 #include "ErrorClass.h"
 #include "KsEntryLists.h"
+#include "KsInstance.h"
 
 #include <cfloat>
 #include <climits>
@@ -29,6 +30,40 @@ void DefaultSolver::throwErrorResult(KsrLWriter& writer, const std::string& mess
     m_result->setGeneralStatusType("error");
     m_sKsrl = writer.writeKsrL(m_result);
     throw ErrorClass(m_sKsrl);
+}
+
+void checkModelNumbers(KsInstance& instance) {
+    const int n = instance.getVariableNumber();
+    const int m = instance.getConstraintNumber();
+    const auto check = [](const double* values, int count, const std::string& what, const char* owner) {
+        for (int i = 0; values != nullptr && i < count; ++i) {
+            if (std::isnan(values[i])) throw ErrorClass(what + " of " + owner + " " + std::to_string(i) + " is not a number");
+        }
+    };
+    if (n > 0) {
+        check(instance.getVariableLowerBounds(), n, "the lower bound", "variable");
+        check(instance.getVariableUpperBounds(), n, "the upper bound", "variable");
+    }
+    if (m > 0) {
+        check(instance.getConstraintLowerBounds(), m, "the lower bound", "constraint");
+        check(instance.getConstraintUpperBounds(), m, "the upper bound", "constraint");
+    }
+    if (instance.getObjectiveNumber() > 0) {
+        double** objectives = n > 0 ? instance.getDenseObjectiveCoefficients() : nullptr;
+        if (objectives != nullptr) check(objectives[0], n, "the objective coefficient", "variable");
+        const double* constants = instance.getObjectiveConstants();
+        if (constants != nullptr && std::isnan(constants[0])) throw ErrorClass("the objective constant is not a number");
+    }
+    if (n > 0 && m > 0 && instance.getLinearConstraintCoefficientNumber() > 0) {
+        const SparseMatrix* matrix = instance.getLinearConstraintCoefficientsInColumnMajor();
+        for (int j = 0; matrix != nullptr && j < n; ++j) {
+            for (int k = matrix->starts[j]; k < matrix->starts[j + 1]; ++k) {
+                if (std::isnan(matrix->values[k])) {
+                    throw ErrorClass("a constraint coefficient of variable " + std::to_string(j) + " is not a number");
+                }
+            }
+        }
+    }
 }
 
 int optionIntegerValue(const std::string& text) {

@@ -52,6 +52,12 @@ protected:
 };
 
 class IndexValue;
+class KsInstance;
+
+// ErrorClass naming the first bound, objective coefficient or constant, or
+// constraint coefficient of the instance that is NaN: the libraries take such
+// a number for a missing bound, answer NaN as optimal, or abort.
+void checkModelNumbers(KsInstance& instance);
 
 // An initial value of an option document for one of n variables with these
 // bounds: ErrorClass "Illegal index value in variable initialization" for an

@@ -134,6 +134,7 @@ void QuillonSolver::chooseBackEnd() {
 
 void QuillonSolver::refuseUnsolvableProblem() {
     KsInstance& instance = *m_instance;
+    checkModelNumbers(instance);
     if (instance.getNumberOfNonlinearExpressions() > 0 || instance.getNumberOfQuadraticTerms() > 0) {
         throw ErrorClass("This Quillon Solver is not configured for nonlinear programming");
     }
