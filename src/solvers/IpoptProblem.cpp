@@ -161,8 +161,16 @@ bool IpoptProblem::get_scaling_parameters(double& obj_scaling, bool& use_x_scali
     return true;
 }
 
-bool IpoptProblem::get_starting_point(int n, bool, double* x, bool, double*, double*, int, bool, double*) {
+bool IpoptProblem::get_starting_point(int n, bool, double* x, bool init_z, double* z_L, double* z_U, int m,
+                                      bool init_lambda, double* lambda) {
     return guarded([&] {
+        // No multipliers are known; asked for them (a warm start), Ipopt gets
+        // zeros rather than whatever its arrays held.
+        if (init_z) {
+            std::fill(z_L, z_L + n, 0.0);
+            std::fill(z_U, z_U + n, 0.0);
+        }
+        if (init_lambda) std::fill(lambda, lambda + m, 0.0);
         const double* lower = m_instance->getVariableLowerBounds();
         const double* upper = m_instance->getVariableUpperBounds();
         std::vector<bool> given(static_cast<size_t>(n), false);
