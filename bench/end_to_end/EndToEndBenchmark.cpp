@@ -5,6 +5,7 @@
 // last RATIO end_to_end <ours/clp> for the case where ours fares worst.
 
 #include "ErrorClass.h"
+#include "KsChildMeasure.h"
 #include "KsFileUtil.h"
 #include "LargeLinearModel.h"
 
@@ -23,10 +24,7 @@
 
 namespace {
 
-struct Measure {
-    double seconds = 1e300;
-    long peakKilobytes = 0;
-};
+using Measure = KsChildMeasure;
 
 // Runs the program to its end with its output thrown away; ErrorClass when it fails.
 Measure runOnce(const std::vector<std::string>& command) {
@@ -44,14 +42,7 @@ Measure runOnce(const std::vector<std::string>& command) {
         _exit(127);
     }
     if (child < 0) throw ErrorClass("cannot start " + command[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) throw ErrorClass("lost " + command[0]);
-    Measure m;
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.peakKilobytes = usage.ru_maxrss;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw ErrorClass(command[0] + " failed on " + command[1]);
-    return m;
+    return waitForChild(child, start, command[0] + " on " + command[1]);
 }
 
 struct Case {

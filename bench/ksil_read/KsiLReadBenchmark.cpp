@@ -4,6 +4,7 @@
 // the peak heap use of ours against what the instance keeps and the text, and
 // last RATIO ksil_read <ours/CoinMpsIO> for the slower KsiL form.
 
+#include "BenchSupport.h"
 #include "ErrorClass.h"
 #include "KsFileUtil.h"
 #include "KsiLReader.h"
@@ -12,74 +13,23 @@
 #include <CoinMessageHandler.hpp>
 #include <CoinMpsIO.hpp>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
-// ---- heap accounting: every operator new of the process goes through here ----
-
-namespace {
-std::size_t g_liveBytes = 0;
-std::size_t g_peakBytes = 0;
-
-void* allocate(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    g_liveBytes += malloc_usable_size(p);
-    g_peakBytes = std::max(g_peakBytes, g_liveBytes);
-    return p;
-}
-
-void release(void* p) {
-    if (p == nullptr) return;
-    g_liveBytes -= malloc_usable_size(p);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-
 namespace {
 
+using benchsupport::megabytes;
+using benchsupport::quietly;
+using benchsupport::seconds;
 using LargeLinearModel::kColumns;
 using LargeLinearModel::kNonzeros;
 using LargeLinearModel::kRows;
 
 constexpr int kRounds = 5;
-
-double seconds(const std::function<void()>& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Standard output goes to /dev/null while body runs: a Base64 value block is
-// echoed value by value.
-void quietly(const std::function<void()>& body) {
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-    body();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-}
 
 struct KsiLFigures {
     double best = 1e300;
@@ -110,12 +60,12 @@ void measureKsiLHeap(const std::string& file, KsiLFigures& figures) {
         std::string text = files.readFileToString(file.c_str());
         text.shrink_to_fit();
         figures.text = text.size();
-        const std::size_t before = g_liveBytes;
-        g_peakBytes = g_liveBytes;
+        const std::size_t before = benchsupport::liveBytes();
+        benchsupport::restartPeak();
         KsiLReader reader;
         reader.readKsiL(text);
-        figures.kept = g_liveBytes - before;
-        figures.peak = g_peakBytes - before + figures.text;
+        figures.kept = benchsupport::liveBytes() - before;
+        figures.peak = benchsupport::peakBytes() - before + figures.text;
     });
 }
 
@@ -127,8 +77,6 @@ double timeMpsRead(const std::string& file) {
         if (errors != 0 || mps.getNumCols() != kColumns) throw ErrorClass("CoinMpsIO could not read the model");
     });
 }
-
-double megabytes(std::size_t bytes) { return bytes / 1048576.0; }
 
 }  // namespace
 

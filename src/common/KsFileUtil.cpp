@@ -2,21 +2,59 @@
 
 #include "ErrorClass.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+// Closes the file however the reading ends.
+struct OpenFile {
+    std::FILE* file;
+    ~OpenFile() {
+        if (file != nullptr) std::fclose(file);
+    }
+};
+
+}  // namespace
 
 std::string KsFileUtil::readFileToString(const char* fileName) {
-    const std::string nameText = std::string(fileName == nullptr ? "" : fileName) + "\n";
-    std::FILE* file = fileName == nullptr ? nullptr : std::fopen(fileName, "r");
-    if (file == nullptr) throw ErrorClass(" Could not read the given file: " + nameText);
+    return readFileToString(fileName, kMostUnsizedBytes);
+}
 
+std::string KsFileUtil::readFileToString(const char* fileName, std::size_t mostUnsizedBytes) {
+    const std::string nameText = std::string(fileName == nullptr ? "" : fileName) + "\n";
+    OpenFile open{fileName == nullptr ? nullptr : std::fopen(fileName, "r")};
+    if (open.file == nullptr) throw ErrorClass(" Could not read the given file: " + nameText);
+
+    struct stat status {};
+    const bool sized = fstat(fileno(open.file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+    const std::size_t size = sized ? static_cast<std::size_t>(status.st_size) : 0;
+    const std::size_t most = size + mostUnsizedBytes < size ? SIZE_MAX : size + mostUnsizedBytes;
     std::string content;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
-    const bool reachedEnd = std::feof(file) != 0 && std::ferror(file) == 0;
-    std::fclose(file);
-    if (!reachedEnd) throw ErrorClass(" There was a problem reading the file: " + nameText);
+    try {
+        if (sized) content.reserve(size);
+        char buffer[65536];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, open.file)) > 0) {
+            if (got > most - content.size()) {
+                throw ErrorClass(" The file gives more than " + std::to_string(most) +
+                                 " bytes and is not read: " + nameText);
+            }
+            content.append(buffer, got);
+        }
+    } catch (const std::bad_alloc&) {
+        throw ErrorClass(" There was not enough memory to read the file: " + nameText);
+    } catch (const std::length_error&) {
+        throw ErrorClass(" There was not enough memory to read the file: " + nameText);
+    }
+    if (std::feof(open.file) == 0 || std::ferror(open.file) != 0) {
+        throw ErrorClass(" There was a problem reading the file: " + nameText);
+    }
     return content;
 }
 

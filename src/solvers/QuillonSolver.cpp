@@ -8,6 +8,7 @@
 #include "OsiClpSolverInterface.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -220,8 +221,23 @@ void QuillonSolver::loadProblemIntoBackEnd() {
         for (double& cost : negatedCosts) cost = -cost;
         costs = negatedCosts.data();
     }
-    m_osiSolver->loadProblem(*m_coinPackedMatrix, lower, upper, costs, instance.getConstraintLowerBounds(),
-                             instance.getConstraintUpperBounds());
+    // A row's constant is part of its body; the solvers see it moved into the bounds.
+    const double* rowLower = instance.getConstraintLowerBounds();
+    const double* rowUpper = instance.getConstraintUpperBounds();
+    const int m = instance.getConstraintNumber();
+    const double* constants = instance.m_mdConstraintConstants;
+    std::vector<double> shiftedLower, shiftedUpper;
+    if (constants != nullptr && std::any_of(constants, constants + m, [](double c) { return c != 0.0; })) {
+        shiftedLower.assign(rowLower, rowLower + m);
+        shiftedUpper.assign(rowUpper, rowUpper + m);
+        for (int i = 0; i < m; ++i) {
+            if (shiftedLower[i] > -DBL_MAX) shiftedLower[i] -= constants[i];
+            if (shiftedUpper[i] < DBL_MAX) shiftedUpper[i] -= constants[i];
+        }
+        rowLower = shiftedLower.data();
+        rowUpper = shiftedUpper.data();
+    }
+    m_osiSolver->loadProblem(*m_coinPackedMatrix, lower, upper, costs, rowLower, rowUpper);
     m_osiSolver->setObjSense(maximises() && !symphonyMaximises() ? -1.0 : 1.0);
     if (!integerColumns.empty()) {
         m_osiSolver->setInteger(integerColumns.data(), static_cast<int>(integerColumns.size()));
