@@ -1,9 +1,9 @@
 #include "BonminProblem.h"
 
+#include "DefaultSolver.h"
 #include "ErrorClass.h"
 #include "KsGeneral.h"
 
-#include <cfloat>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -144,16 +144,10 @@ void BonminProblem::setStartingValues(int n, double* x) {
         try {
             IndexValue** values = m_option->getInitialVariableValues();
             for (int k = 0; k < count; ++k) {
-                const int i = values[k]->idx;
-                const double v = values[k]->value;
-                if (i < 0 || i >= n) throw ErrorClass("Illegal index value in variable initialization");
-                const bool hasLower = lower[i] != -DBL_MAX;
-                const bool hasUpper = upper[i] != DBL_MAX;
-                if ((hasLower && v < lower[i]) || (hasUpper && v > upper[i])) {
-                    throw ErrorClass("Initial value outside of bounds");
-                }
-                x[i] = v;
-                given[static_cast<std::size_t>(i)] = true;
+                if (values[k] == nullptr) continue;
+                checkInitialValue(*values[k], n, lower, upper);
+                x[values[k]->idx] = values[k]->value;
+                given[static_cast<std::size_t>(values[k]->idx)] = true;
             }
         } catch (const ErrorClass&) {
             // The values taken so far stay; the rest start at the default.
