@@ -55,8 +55,10 @@ class IndexValue;
 class KsInstance;
 
 // ErrorClass naming the first bound, objective coefficient or constant, or
-// constraint coefficient of the instance that is NaN: the libraries take such
-// a number for a missing bound, answer NaN as optimal, or abort.
+// constraint coefficient of the instance that is NaN, or infinite where only
+// a finite number makes sense (a lower bound of INF, any coefficient): the
+// libraries take such a number for a missing bound, answer NaN or points
+// outside the bounds, or abort.
 void checkModelNumbers(KsInstance& instance);
 
 // An initial value of an option document for one of n variables with these

@@ -30,30 +30,33 @@ std::string generalMessage(const KsResult* result) {
     return result != nullptr && result->general != nullptr ? result->general->message : "<no result>";
 }
 
-// A NaN in the model's numbers is refused with a message that names it; the
-// libraries took it for a missing bound, answered NaN as locally optimal, or
-// stopped the program.
-class NotANumber : public kstest::BonminTest {};
+// A NaN or misplaced infinity in the model's numbers is refused with a
+// message that names it; the libraries took a NaN bound for none, answered
+// NaN or a point outside the bounds, or stopped the program.
+class ModelNumbers : public kstest::BonminTest {};
 
-TEST_F(NotANumber, EveryAdapterRefusesItByName) {
+TEST_F(ModelNumbers, EveryAdapterRefusesOneThatIsNotANumberOrInfiniteByName) {
     struct Case {
-        Numbers numbers;
+        std::string Numbers::*field;
+        const char* text;
         std::string message;
     };
-    std::vector<Case> cases(5);
-    cases[0].numbers.l0 = "NaN";
-    cases[0].message = "the lower bound of variable 0 is not a number";
-    cases[1].numbers.r = "NaN";
-    cases[1].message = "the upper bound of constraint 0 is not a number";
-    cases[2].numbers.c0 = "NaN";
-    cases[2].message = "the objective coefficient of variable 0 is not a number";
-    cases[3].numbers.k = "NaN";
-    cases[3].message = "the objective constant is not a number";
-    cases[4].numbers.a1 = "NaN";
-    cases[4].message = "a constraint coefficient of variable 1 is not a number";
+    const std::vector<Case> cases = {
+        {&Numbers::l0, "NaN", "the lower bound of variable 0 is not a number"},
+        {&Numbers::l0, "INF", "the lower bound of variable 0 is INF"},
+        {&Numbers::r, "NaN", "the upper bound of constraint 0 is not a number"},
+        {&Numbers::c0, "NaN", "the objective coefficient of variable 0 is not a number"},
+        {&Numbers::c0, "INF", "the objective coefficient of variable 0 is infinite"},
+        {&Numbers::k, "NaN", "the objective constant is not a number"},
+        {&Numbers::k, "-INF", "the objective constant is infinite"},
+        {&Numbers::a1, "NaN", "a constraint coefficient of variable 1 is not a number"},
+        {&Numbers::a1, "INF", "a constraint coefficient of variable 1 is infinite"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        const std::string ksil = model(c.numbers);
+        Numbers numbers;
+        numbers.*c.field = c.text;
+        const std::string ksil = model(numbers);
         for (const char* backEnd : {"clp", "dylp", "vol"}) {
             SCOPED_TRACE(backEnd);
             const auto run = kstest::runQuillon(backEnd, ksil);
