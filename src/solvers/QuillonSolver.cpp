@@ -153,10 +153,28 @@ void QuillonSolver::refuseUnsolvableProblem() {
     if (instance.getNumberOfStringVariables() > 0) {
         throw ErrorClass("Quillon solver:" + m_sSolverName + " can only handle numeric variables");
     }
+    refuseCostsClpCannotTake();
     // SYMPHONY refuses a matrix without coefficients and then crashes when asked
     // to solve, whatever else the solver name says.
     if (instance.getLinearConstraintCoefficientNumber() < 1 && symphonyBackEnd() != nullptr) {
         throw ErrorClass("Quillon solver:" + m_sSolverName + " needs a positive number of variables");
+    }
+}
+
+void QuillonSolver::refuseCostsClpCannotTake() {
+    // Clp, which also solves the relaxations of Cbc and SYMPHONY, stops the
+    // program (a failed assertion) on a cost of 1e25 or more in magnitude.
+    std::string backEnd;
+    m_osiSolver->getStrParam(OsiSolverName, backEnd);
+    if (backEnd == "dylp" || backEnd == "vol") return;
+    double** objectives = m_instance->getDenseObjectiveCoefficients();
+    if (objectives == nullptr) return;
+    const double kClpLargestCost = 1e25;
+    for (int j = 0; j < m_instance->getVariableNumber(); ++j) {
+        if (std::fabs(objectives[0][j]) >= kClpLargestCost) {
+            throw ErrorClass("Quillon solver:" + m_sSolverName + " cannot take the objective coefficient of variable " +
+                             std::to_string(j) + ": its magnitude is 1e25 or more");
+        }
     }
 }
 
