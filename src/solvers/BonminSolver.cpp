@@ -90,6 +90,7 @@ void BonminSolver::buildSolverInstance() {
             m_instance = m_ksilReader->readKsiL(m_sKsil);
         }
         checkModelNumbers(*m_instance);
+        checkVariableBoundsMeet(*m_instance);
         m_bonminProblem = std::make_unique<BonminProblem>(m_instance, m_option);
     } catch (const ErrorClass& e) {
         throwErrorResult(*m_ksrlWriter, e.m_sErrorMessage, ErrorNotice::printed, ErrorResult::current);

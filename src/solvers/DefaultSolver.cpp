@@ -87,6 +87,18 @@ void checkModelNumbers(KsInstance& instance) {
     }
 }
 
+void checkVariableBoundsMeet(KsInstance& instance) {
+    const int n = instance.getVariableNumber();
+    if (n < 1) return;
+    const double* lower = instance.getVariableLowerBounds();
+    const double* upper = instance.getVariableUpperBounds();
+    for (int j = 0; j < n; ++j) {
+        if (lower[j] > upper[j]) {
+            throw ErrorClass("the lower bound of variable " + std::to_string(j) + " is above its upper bound");
+        }
+    }
+}
+
 int optionIntegerValue(const std::string& text) {
     const long value = std::strtol(text.c_str(), nullptr, 10);
     if (value > INT_MAX) return INT_MAX;

@@ -61,6 +61,10 @@ class KsInstance;
 // outside the bounds, or abort.
 void checkModelNumbers(KsInstance& instance);
 
+// ErrorClass naming the first variable whose lower bound is above its upper
+// bound, which the nonlinear libraries do not answer as infeasible.
+void checkVariableBoundsMeet(KsInstance& instance);
+
 // An initial value of an option document for one of n variables with these
 // bounds: ErrorClass "Illegal index value in variable initialization" for an
 // index outside them, "Initial value outside of bounds" for a value outside

@@ -74,4 +74,22 @@ TEST_F(ModelNumbers, EveryAdapterRefusesOneThatIsNotANumberOrInfiniteByName) {
     EXPECT_EQ(run->error, "");
 }
 
+// Crossed bounds of a variable leave no point to choose: Bonmin answered one
+// outside them as locally optimal, Ipopt ended in an exception without a word.
+TEST_F(ModelNumbers, TheNonlinearAdaptersRefuseCrossedVariableBounds) {
+    // min (x0 - 3.3)^2 over x0 in [2, 1].
+    const std::string ksil =
+        "<ksil><instanceData><variables numberOfVariables=\"1\"><var lb=\"2\" ub=\"1\"/></variables>"
+        "<objectives numberOfObjectives=\"1\"><obj maxOrMin=\"min\" numberOfObjCoef=\"0\"/></objectives>"
+        "<nonlinearExpressions numberOfNonlinearExpressions=\"1\"><nl idx=\"-1\"><square><minus><variable idx=\"0\"/>"
+        "<number value=\"3.3\"/></minus></square></nl></nonlinearExpressions></instanceData></ksil>";
+    const char* const message = "the lower bound of variable 0 is above its upper bound";
+    const auto ipopt = kstest::runIpopt(ksil);
+    EXPECT_EQ(ipopt->error, ipopt->solver->m_sKsrl);
+    EXPECT_EQ(generalMessage(ipopt->solver->m_result), message);
+    const auto bonmin = kstest::runBonmin(ksil);
+    EXPECT_EQ(bonmin->error, bonmin->solver->m_sKsrl);
+    EXPECT_EQ(generalMessage(bonmin->solver->m_result), message);
+}
+
 }  // namespace
