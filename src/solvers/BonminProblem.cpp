@@ -4,6 +4,7 @@
 #include "ErrorClass.h"
 #include "KsGeneral.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -114,15 +115,25 @@ bool BonminProblem::get_constraints_linearity(int m, int* const_types) {
     });
 }
 
+void bonminBounds(KsInstance& instance, int j, double& lower, double& upper) {
+    lower = instance.getVariableLowerBounds()[j];
+    upper = instance.getVariableUpperBounds()[j];
+    const char type = instance.getVariableTypes()[j];
+    if (type != 'I' && type != 'B') return;
+    // A bound a rounding error away from an integer is that integer.
+    const double tolerance = 1e-9;
+    lower = std::ceil(lower - tolerance);
+    upper = std::floor(upper + tolerance);
+    if (type == 'B') {
+        lower = std::max(lower, 0.0);
+        upper = std::min(upper, 1.0);
+    }
+}
+
 bool BonminProblem::get_bounds_info(int n, double* x_l, double* x_u, int m,
                                     double* g_l, double* g_u) {
     return guarded([&] {
-        const double* lower = m_instance->getVariableLowerBounds();
-        const double* upper = m_instance->getVariableUpperBounds();
-        for (int i = 0; i < n; ++i) {
-            x_l[i] = lower[i];
-            x_u[i] = upper[i];
-        }
+        for (int i = 0; i < n; ++i) bonminBounds(*m_instance, i, x_l[i], x_u[i]);
         if (m > 0) {
             const double* rowLower = m_instance->getConstraintLowerBounds();
             const double* rowUpper = m_instance->getConstraintUpperBounds();
