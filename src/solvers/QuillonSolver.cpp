@@ -223,10 +223,17 @@ void QuillonSolver::loadProblemIntoBackEnd() {
     const double* upper = instance.getVariableUpperBounds();
     std::vector<double> integralLower;
     std::vector<double> integralUpper;
-    if (symphonyBackEnd() != nullptr && !integerColumns.empty()) {
+    if (!integerColumns.empty()) {
         integralLower.assign(lower, lower + n);
         integralUpper.assign(upper, upper + n);
-        prepareIntegerColumnsForSymphony(integerColumns, integralLower, integralUpper);
+        // Cbc and SYMPHONY take a binary column for an integer one within its bounds.
+        const char* types = instance.getVariableTypes();
+        for (int i : integerColumns) {
+            if (types[i] != 'B') continue;
+            integralLower[i] = std::max(integralLower[i], 0.0);
+            integralUpper[i] = std::min(integralUpper[i], 1.0);
+        }
+        if (symphonyBackEnd() != nullptr) prepareIntegerColumnsForSymphony(integerColumns, integralLower, integralUpper);
         lower = integralLower.data();
         upper = integralUpper.data();
     }
