@@ -1,9 +1,10 @@
 #include "BonminProblem.h"
 
+#include "DefaultSolver.h"
 #include "ErrorClass.h"
 #include "KsGeneral.h"
 
-#include <cfloat>
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -114,15 +115,25 @@ bool BonminProblem::get_constraints_linearity(int m, int* const_types) {
     });
 }
 
+void bonminBounds(KsInstance& instance, int j, double& lower, double& upper) {
+    lower = instance.getVariableLowerBounds()[j];
+    upper = instance.getVariableUpperBounds()[j];
+    const char type = instance.getVariableTypes()[j];
+    if (type != 'I' && type != 'B') return;
+    // A bound a rounding error away from an integer is that integer.
+    const double tolerance = 1e-9;
+    lower = std::ceil(lower - tolerance);
+    upper = std::floor(upper + tolerance);
+    if (type == 'B') {
+        lower = std::max(lower, 0.0);
+        upper = std::min(upper, 1.0);
+    }
+}
+
 bool BonminProblem::get_bounds_info(int n, double* x_l, double* x_u, int m,
                                     double* g_l, double* g_u) {
     return guarded([&] {
-        const double* lower = m_instance->getVariableLowerBounds();
-        const double* upper = m_instance->getVariableUpperBounds();
-        for (int i = 0; i < n; ++i) {
-            x_l[i] = lower[i];
-            x_u[i] = upper[i];
-        }
+        for (int i = 0; i < n; ++i) bonminBounds(*m_instance, i, x_l[i], x_u[i]);
         if (m > 0) {
             const double* rowLower = m_instance->getConstraintLowerBounds();
             const double* rowUpper = m_instance->getConstraintUpperBounds();
@@ -144,16 +155,10 @@ void BonminProblem::setStartingValues(int n, double* x) {
         try {
             IndexValue** values = m_option->getInitialVariableValues();
             for (int k = 0; k < count; ++k) {
-                const int i = values[k]->idx;
-                const double v = values[k]->value;
-                if (i < 0 || i >= n) throw ErrorClass("Illegal index value in variable initialization");
-                const bool hasLower = lower[i] != -DBL_MAX;
-                const bool hasUpper = upper[i] != DBL_MAX;
-                if ((hasLower && v < lower[i]) || (hasUpper && v > upper[i])) {
-                    throw ErrorClass("Initial value outside of bounds");
-                }
-                x[i] = v;
-                given[static_cast<std::size_t>(i)] = true;
+                if (values[k] == nullptr) continue;
+                checkInitialValue(*values[k], n, lower, upper);
+                x[values[k]->idx] = values[k]->value;
+                given[static_cast<std::size_t>(values[k]->idx)] = true;
             }
         } catch (const ErrorClass&) {
             // The values taken so far stay; the rest start at the default.

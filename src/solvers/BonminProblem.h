@@ -7,6 +7,11 @@
 
 #include <string>
 
+// The bounds Bonmin is given for variable j: the instance's, moved in to the
+// nearest integers for an integer or binary variable, and for a binary one
+// kept within [0, 1]. Bonmin itself neither rounds nor clips them.
+void bonminBounds(KsInstance& instance, int j, double& lower, double& upper);
+
 // One instance as Bonmin's mixed-integer nonlinear problem, called back through
 // the Bonmin module's problem class. Every number comes from the instance; a
 // maximisation is handed over negated, since Bonmin minimises.

@@ -89,6 +89,16 @@ void BonminSolver::buildSolverInstance() {
             m_ksilReader = new KsiLReader();
             m_instance = m_ksilReader->readKsiL(m_sKsil);
         }
+        checkModelNumbers(*m_instance);
+        checkVariableBoundsMeet(*m_instance);
+        for (int j = 0; j < m_instance->getVariableNumber(); ++j) {
+            double lower = 0.0;
+            double upper = 0.0;
+            bonminBounds(*m_instance, j, lower, upper);
+            if (lower > upper) {
+                throw ErrorClass("integer variable " + std::to_string(j) + " has no integer value within its bounds");
+            }
+        }
         m_bonminProblem = std::make_unique<BonminProblem>(m_instance, m_option);
     } catch (const ErrorClass& e) {
         throwErrorResult(*m_ksrlWriter, e.m_sErrorMessage, ErrorNotice::printed, ErrorResult::current);

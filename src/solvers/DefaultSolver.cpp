@@ -2,6 +2,7 @@
 
 #include "ErrorClass.h"
 #include "KsEntryLists.h"
+#include "KsInstance.h"
 
 #include <cfloat>
 #include <climits>
@@ -29,6 +30,73 @@ void DefaultSolver::throwErrorResult(KsrLWriter& writer, const std::string& mess
     m_result->setGeneralStatusType("error");
     m_sKsrl = writer.writeKsrL(m_result);
     throw ErrorClass(m_sKsrl);
+}
+
+namespace {
+
+// What is wrong with one number of the model, or nothing. Bounds may be
+// infinite on their own side only; coefficients and constants must be finite.
+enum class NumberKind { lowerBound, upperBound, coefficient };
+
+std::string numberFault(double value, NumberKind kind) {
+    if (std::isnan(value)) return "is not a number";
+    if (kind == NumberKind::lowerBound) return value >= DBL_MAX ? "is INF" : "";
+    if (kind == NumberKind::upperBound) return value <= -DBL_MAX ? "is -INF" : "";
+    return std::fabs(value) >= DBL_MAX ? "is infinite" : "";
+}
+
+void checkNumbers(const double* values, int count, NumberKind kind, const std::string& what, const char* owner) {
+    for (int i = 0; values != nullptr && i < count; ++i) {
+        const std::string fault = numberFault(values[i], kind);
+        if (!fault.empty()) throw ErrorClass(what + " of " + owner + " " + std::to_string(i) + " " + fault);
+    }
+}
+
+}  // namespace
+
+void checkModelNumbers(KsInstance& instance) {
+    const int n = instance.getVariableNumber();
+    const int m = instance.getConstraintNumber();
+    if (n > 0) {
+        checkNumbers(instance.getVariableLowerBounds(), n, NumberKind::lowerBound, "the lower bound", "variable");
+        checkNumbers(instance.getVariableUpperBounds(), n, NumberKind::upperBound, "the upper bound", "variable");
+    }
+    if (m > 0) {
+        checkNumbers(instance.getConstraintLowerBounds(), m, NumberKind::lowerBound, "the lower bound", "constraint");
+        checkNumbers(instance.getConstraintUpperBounds(), m, NumberKind::upperBound, "the upper bound", "constraint");
+    }
+    if (instance.getObjectiveNumber() > 0) {
+        double** objectives = n > 0 ? instance.getDenseObjectiveCoefficients() : nullptr;
+        if (objectives != nullptr) {
+            checkNumbers(objectives[0], n, NumberKind::coefficient, "the objective coefficient", "variable");
+        }
+        const double* constants = instance.getObjectiveConstants();
+        const std::string fault = constants != nullptr ? numberFault(constants[0], NumberKind::coefficient) : "";
+        if (!fault.empty()) throw ErrorClass("the objective constant " + fault);
+    }
+    if (n > 0 && m > 0 && instance.getLinearConstraintCoefficientNumber() > 0) {
+        const SparseMatrix* matrix = instance.getLinearConstraintCoefficientsInColumnMajor();
+        for (int j = 0; matrix != nullptr && j < n; ++j) {
+            for (int k = matrix->starts[j]; k < matrix->starts[j + 1]; ++k) {
+                const std::string fault = numberFault(matrix->values[k], NumberKind::coefficient);
+                if (!fault.empty()) {
+                    throw ErrorClass("a constraint coefficient of variable " + std::to_string(j) + " " + fault);
+                }
+            }
+        }
+    }
+}
+
+void checkVariableBoundsMeet(KsInstance& instance) {
+    const int n = instance.getVariableNumber();
+    if (n < 1) return;
+    const double* lower = instance.getVariableLowerBounds();
+    const double* upper = instance.getVariableUpperBounds();
+    for (int j = 0; j < n; ++j) {
+        if (lower[j] > upper[j]) {
+            throw ErrorClass("the lower bound of variable " + std::to_string(j) + " is above its upper bound");
+        }
+    }
 }
 
 int optionIntegerValue(const std::string& text) {

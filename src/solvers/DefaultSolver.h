@@ -52,6 +52,18 @@ protected:
 };
 
 class IndexValue;
+class KsInstance;
+
+// ErrorClass naming the first bound, objective coefficient or constant, or
+// constraint coefficient of the instance that is NaN, or infinite where only
+// a finite number makes sense (a lower bound of INF, any coefficient): the
+// libraries take such a number for a missing bound, answer NaN or points
+// outside the bounds, or abort.
+void checkModelNumbers(KsInstance& instance);
+
+// ErrorClass naming the first variable whose lower bound is above its upper
+// bound, which the nonlinear libraries do not answer as infeasible.
+void checkVariableBoundsMeet(KsInstance& instance);
 
 // An initial value of an option document for one of n variables with these
 // bounds: ErrorClass "Illegal index value in variable initialization" for an

@@ -113,6 +113,11 @@ bool IpoptProblem::get_nlp_info(int& n, int& m, int& nnz_jac_g, int& nnz_h_lag) 
         if (instance.getNumberOfIntegerVariables() + instance.getNumberOfBinaryVariables() > 0) {
             throw ErrorClass("Ipopt does not solve integer programs -- please try Bonmin or Couenne");
         }
+        // Taken as continuous they would give a wrong answer, not a refusal.
+        if (instance.getNumberOfSemiContinuousVariables() + instance.getNumberOfSemiIntegerVariables() > 0) {
+            throw ErrorClass("Ipopt does not solve problems with semi-continuous or semi-integer variables");
+        }
+        if (instance.getNumberOfStringVariables() > 0) throw ErrorClass("Ipopt can only handle numeric variables");
         n = instance.getVariableNumber();
         m = instance.getConstraintNumber();
         instance.prepareDerivatives();
@@ -156,8 +161,16 @@ bool IpoptProblem::get_scaling_parameters(double& obj_scaling, bool& use_x_scali
     return true;
 }
 
-bool IpoptProblem::get_starting_point(int n, bool, double* x, bool, double*, double*, int, bool, double*) {
+bool IpoptProblem::get_starting_point(int n, bool, double* x, bool init_z, double* z_L, double* z_U, int m,
+                                      bool init_lambda, double* lambda) {
     return guarded([&] {
+        // No multipliers are known; asked for them (a warm start), Ipopt gets
+        // zeros rather than whatever its arrays held.
+        if (init_z) {
+            std::fill(z_L, z_L + n, 0.0);
+            std::fill(z_U, z_U + n, 0.0);
+        }
+        if (init_lambda) std::fill(lambda, lambda + m, 0.0);
         const double* lower = m_instance->getVariableLowerBounds();
         const double* upper = m_instance->getVariableUpperBounds();
         std::vector<bool> given(static_cast<size_t>(n), false);

@@ -44,6 +44,8 @@ void IpoptSolver::buildSolverInstance() {
             m_ksilReader = new KsiLReader();
             m_instance = m_ksilReader->readKsiL(m_sKsil);
         }
+        checkModelNumbers(*m_instance);
+        checkVariableBoundsMeet(*m_instance);
         delete m_ipoptProblem;
         m_ipoptProblem = new IpoptProblem(m_instance, m_option, m_result, m_sIpoptErrorMsg);
         m_module = &loadIpoptModule();

@@ -135,6 +135,7 @@ void QuillonSolver::chooseBackEnd() {
 
 void QuillonSolver::refuseUnsolvableProblem() {
     KsInstance& instance = *m_instance;
+    checkModelNumbers(instance);
     if (instance.getNumberOfNonlinearExpressions() > 0 || instance.getNumberOfQuadraticTerms() > 0) {
         throw ErrorClass("This Quillon Solver is not configured for nonlinear programming");
     }
@@ -152,10 +153,28 @@ void QuillonSolver::refuseUnsolvableProblem() {
     if (instance.getNumberOfStringVariables() > 0) {
         throw ErrorClass("Quillon solver:" + m_sSolverName + " can only handle numeric variables");
     }
+    refuseCostsClpCannotTake();
     // SYMPHONY refuses a matrix without coefficients and then crashes when asked
     // to solve, whatever else the solver name says.
     if (instance.getLinearConstraintCoefficientNumber() < 1 && symphonyBackEnd() != nullptr) {
         throw ErrorClass("Quillon solver:" + m_sSolverName + " needs a positive number of variables");
+    }
+}
+
+void QuillonSolver::refuseCostsClpCannotTake() {
+    // Clp, which also solves the relaxations of Cbc and SYMPHONY, stops the
+    // program (a failed assertion) on a cost of 1e25 or more in magnitude.
+    std::string backEnd;
+    m_osiSolver->getStrParam(OsiSolverName, backEnd);
+    if (backEnd == "dylp" || backEnd == "vol") return;
+    double** objectives = m_instance->getDenseObjectiveCoefficients();
+    if (objectives == nullptr) return;
+    const double kClpLargestCost = 1e25;
+    for (int j = 0; j < m_instance->getVariableNumber(); ++j) {
+        if (std::fabs(objectives[0][j]) >= kClpLargestCost) {
+            throw ErrorClass("Quillon solver:" + m_sSolverName + " cannot take the objective coefficient of variable " +
+                             std::to_string(j) + ": its magnitude is 1e25 or more");
+        }
     }
 }
 
@@ -204,10 +223,17 @@ void QuillonSolver::loadProblemIntoBackEnd() {
     const double* upper = instance.getVariableUpperBounds();
     std::vector<double> integralLower;
     std::vector<double> integralUpper;
-    if (symphonyBackEnd() != nullptr && !integerColumns.empty()) {
+    if (!integerColumns.empty()) {
         integralLower.assign(lower, lower + n);
         integralUpper.assign(upper, upper + n);
-        prepareIntegerColumnsForSymphony(integerColumns, integralLower, integralUpper);
+        // Cbc and SYMPHONY take a binary column for an integer one within its bounds.
+        const char* types = instance.getVariableTypes();
+        for (int i : integerColumns) {
+            if (types[i] != 'B') continue;
+            integralLower[i] = std::max(integralLower[i], 0.0);
+            integralUpper[i] = std::min(integralUpper[i], 1.0);
+        }
+        if (symphonyBackEnd() != nullptr) prepareIntegerColumnsForSymphony(integerColumns, integralLower, integralUpper);
         lower = integralLower.data();
         upper = integralUpper.data();
     }

@@ -66,6 +66,7 @@ private:
     bool symphonyMaximises() const;
     void chooseBackEnd();
     void refuseUnsolvableProblem();
+    void refuseCostsClpCannotTake();
     void loadProblemIntoBackEnd();
     void prepareIntegerColumnsForSymphony(const std::vector<int>& integerColumns, std::vector<double>& lower,
                                           std::vector<double>& upper);

@@ -130,6 +130,8 @@ TEST(BonminProblem, StartingValuesComeFromTheOptionsOrLieInTheBounds) {
         // The second of three is outside its bounds: the first stays, the third is not taken.
         {"out of bounds", {0, 1, 2}, {4, 5, 0.5}, {4, 0, start, 2}, true},
         {"index past the last variable", {2, 4}, {8, 1}, {3, 0, 8, 2}, true},
+        // Within no bounds, not even those of a free variable: Bonmin would start from it and fail.
+        {"a value that is not a number", {0, 2}, {4, std::numeric_limits<double>::quiet_NaN()}, {4, 0, start, 2}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -69,6 +69,27 @@ TEST_F(BonminTest, MaximisationsAndLinearModelsReportTheInstancesOwnObjective) {
     expectSolution(*kstest::runBonmin(kstest::kKnapsack), {"locallyOptimal", {0, 1, 1, 1}, 21});
 }
 
+// min (x0 - 3.3)^2 with x0 of the given type and bounds.
+std::string pulledTowards3(const std::string& variable) {
+    return "<ksil><instanceData><variables numberOfVariables=\"1\"><var " + variable + "/></variables>"
+           "<objectives numberOfObjectives=\"1\"><obj maxOrMin=\"min\" numberOfObjCoef=\"0\"/></objectives>"
+           "<nonlinearExpressions numberOfNonlinearExpressions=\"1\"><nl idx=\"-1\"><square><minus>"
+           "<variable idx=\"0\"/><number value=\"3.3\"/></minus></square></nl></nonlinearExpressions>"
+           "</instanceData></ksil>";
+}
+
+// Bonmin is given integral bounds for integer variables, and [0, 1] at most
+// for binary ones: it stopped the program on a fractional bound it branched
+// at, and let a binary variable take the value 3.
+TEST_F(BonminTest, IntegerVariablesKeepToTheIntegersWithinTheirBounds) {
+    expectSolution(*kstest::runBonmin(pulledTowards3("type=\"I\" lb=\"-2.5\" ub=\"2.5\"")),
+                   {"locallyOptimal", {2}, 1.3 * 1.3});
+    expectSolution(*kstest::runBonmin(pulledTowards3("type=\"B\" ub=\"5\"")), {"locallyOptimal", {1}, 2.3 * 2.3});
+    const auto none = kstest::runBonmin(pulledTowards3("type=\"I\" lb=\"0.5\" ub=\"0.7\""));
+    EXPECT_EQ(none->error, none->solver->m_sKsrl);
+    EXPECT_EQ(none->solver->m_result->general->message, "integer variable 0 has no integer value within its bounds");
+}
+
 TEST_F(BonminTest, InfeasibleAndUnboundedModelsGetTheShortResult) {
     const struct {
         std::string ksil;

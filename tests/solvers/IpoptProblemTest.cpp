@@ -79,6 +79,14 @@ TEST(IpoptProblem, StartingPoints) {
         EXPECT_EQ(printed,
                   c.errorLine ? "Error in IpoptProblem::get_starting_point (KsIpoptSolver, line 247)\n\n\n" : "");
     }
+    // Multipliers asked for (a warm start chosen in the options) start at 0:
+    // Ipopt would otherwise read what its arrays happened to hold.
+    Problem p(ksil);
+    std::vector<double> x(6, NAN), zL(6, NAN), zU(6, NAN), lambda(2, NAN);
+    EXPECT_TRUE(p.problem.get_starting_point(6, true, x.data(), true, zL.data(), zU.data(), 2, true, lambda.data()));
+    EXPECT_EQ(zL, std::vector<double>(6, 0.0));
+    EXPECT_EQ(zU, std::vector<double>(6, 0.0));
+    EXPECT_EQ(lambda, std::vector<double>(2, 0.0));
 }
 
 // Every final status code: its words, and whether the point is written.

@@ -171,6 +171,14 @@ TEST_F(IpoptSolve, OptionsFromTheDocumentAndFromIpoptOpt) {
 // A callback's failure ends the run with the callback's message, or with
 // Ipopt's own status name where the callback has none to give.
 TEST_F(IpoptSolve, FailuresNameTheirCause) {
+    // min (x0 - 1)^2 with x0 of the given type letter and bounds [5, 9].
+    const auto oneVariable = [](const std::string& type) {
+        return "<ksil><instanceData><variables numberOfVariables=\"1\"><var type=\"" + type +
+               "\" lb=\"5\" ub=\"9\"/></variables><objectives numberOfObjectives=\"1\"><obj maxOrMin=\"min\" "
+               "numberOfObjCoef=\"0\"/></objectives><nonlinearExpressions numberOfNonlinearExpressions=\"1\">"
+               "<nl idx=\"-1\"><square><minus><variable idx=\"0\"/><number value=\"1\"/></minus></square></nl>"
+               "</nonlinearExpressions></instanceData></ksil>";
+    };
     const std::string notDifferentiable =
         "<ksil><instanceData><variables numberOfVariables=\"2\"><var lb=\"-1\" ub=\"1\" mult=\"2\"/></variables>"
         "<objectives numberOfObjectives=\"1\"><obj maxOrMin=\"min\" numberOfObjCoef=\"0\"/></objectives>"
@@ -193,6 +201,12 @@ TEST_F(IpoptSolve, FailuresNameTheirCause) {
         {"a throwing evaluation", notDifferentiable,
          "Max operator not supported by current Algorithmic Differentiation implementation"},
         {"a constraint value that is not a number", notANumber, "Invalid_Number_Detected"},
+        // x in {0} or [5, 9]: treated as continuous it would end at 5, not 0.
+        {"a semi-continuous variable", oneVariable("D"),
+         "Ipopt does not solve problems with semi-continuous or semi-integer variables"},
+        {"a semi-integer variable", oneVariable("J"),
+         "Ipopt does not solve problems with semi-continuous or semi-integer variables"},
+        {"a string variable", oneVariable("S"), "Ipopt can only handle numeric variables"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

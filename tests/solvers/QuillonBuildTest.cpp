@@ -107,6 +107,11 @@ TEST(QuillonBuild, ProblemsTheBackEndCannotTakeAreRefused) {
         "<nonlinearExpressions numberOfNonlinearExpressions=\"1\"><nl idx=\"0\"><exp><variable idx=\"0\"/></exp>"
         "</nl></nonlinearExpressions>";
     const std::string noObjective = "<objectives numberOfObjectives=\"0\"/>";
+    // Clp, which also solves Cbc's and SYMPHONY's relaxations, stops the program on such a cost.
+    const std::string hugeCost =
+        "<objectives numberOfObjectives=\"1\"><obj maxOrMin=\"max\" numberOfObjCoef=\"1\"><coef idx=\"0\">-1e30</coef>"
+        "</obj></objectives>";
+    const char* const hugeCostRefusal = " cannot take the objective coefficient of variable 0: its magnitude is 1e25 or more";
     const std::vector<Case> cases = {
         {"quadratic terms", "clp", oneVariable("C", kMinObjective, quadratic),
          "This Quillon Solver is not configured for nonlinear programming"},
@@ -124,6 +129,10 @@ TEST(QuillonBuild, ProblemsTheBackEndCannotTakeAreRefused) {
          "Quillon solver:clp needs an objective function"},
         {"a string variable", "symphony", oneVariable("S", kMinObjective),
          "Quillon solver:symphony can only handle numeric variables"},
+        {"a huge cost for Clp", "clp", oneVariable("C", hugeCost), std::string("Quillon solver:clp") + hugeCostRefusal},
+        {"a huge cost for Cbc", "cbc", oneVariable("I", hugeCost), std::string("Quillon solver:cbc") + hugeCostRefusal},
+        {"a huge cost for SYMPHONY", "symphony", oneVariable("C", hugeCost),
+         std::string("Quillon solver:symphony") + hugeCostRefusal},
         {"SYMPHONY without coefficients", "symphony", oneVariable("C", kMinObjective, "", false),
          "Quillon solver:symphony needs a positive number of variables"},
         // SYMPHONY crashes on such a problem whatever the rest of the name says.

@@ -156,6 +156,35 @@ TEST(QuillonDylp, EndsAndOptionsReachTheResult) {
     }
 }
 
+// max x0 + x1 on x0 <= 3, x1 <= 4 with the row x0 + x1 <= 5 and a second row
+// without coefficients, whose activity is always 0.
+std::string withEmptyRow(const std::string& bounds) {
+    return "<ksil><instanceData><variables numberOfVariables=\"2\"><var ub=\"3\"/><var ub=\"4\"/></variables>"
+           "<objectives numberOfObjectives=\"1\"><obj maxOrMin=\"max\" numberOfObjCoef=\"2\">"
+           "<coef idx=\"0\">1</coef><coef idx=\"1\">1</coef></obj></objectives>"
+           "<constraints numberOfConstraints=\"2\"><con ub=\"5\"/><con " + bounds + "/></constraints>"
+           "<linearConstraintCoefficients numberOfValues=\"2\"><start><el>0</el><el>1</el><el>2</el></start>"
+           "<rowIdx><el>0</el><el>0</el></rowIdx><value><el>1</el><el>1</el></value>"
+           "</linearConstraintCoefficients></instanceData></ksil>";
+}
+
+// A row without coefficients holds only where its bounds allow 0.
+TEST(QuillonLpBackEnds, ARowWithoutCoefficientsIsMetOnlyByZero) {
+    for (const char* backEnd : {"dylp", "vol"}) {
+        for (const char* bounds : {"lb=\"1\"", "ub=\"-1\"", "lb=\"2\" ub=\"3\""}) {
+            SCOPED_TRACE(std::string(backEnd) + " " + bounds);
+            const Solved solved = solveText(backEnd, withEmptyRow(bounds));
+            EXPECT_EQ(solved.type, "infeasible");
+            EXPECT_EQ(solved.description, "the problem is primal infeasible");
+        }
+        SCOPED_TRACE(backEnd);
+        const Solved solved = solveText(backEnd, withEmptyRow("lb=\"-1\" ub=\"0\""));
+        EXPECT_NE(solved.type, "infeasible");
+        EXPECT_NEAR(solved.objective, 5.0, 1e-2);
+    }
+    EXPECT_EQ(solveText("dylp", withEmptyRow("lb=\"-1\" ub=\"0\"")).type, "optimal");
+}
+
 const char kApproximate[] = "approximate";
 
 // How far x leaves its rows, each relative to the size of its terms and its bound.

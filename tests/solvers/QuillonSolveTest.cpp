@@ -462,4 +462,30 @@ TEST(QuillonSolve, SampleModels) {
     }
 }
 
+// A binary variable lies in [0, 1] whatever bounds the instance gives it:
+// Cbc and SYMPHONY took it for an integer within those bounds.
+TEST(QuillonSolve, BinaryVariablesStayWithinZeroAndOne) {
+    // max x0 + x1 s.t. x0 + x1 <= 50, x0 binary with upper bound 5, x1 integer in [0, 2].
+    {
+        const std::string binary = "<var type=\"B\" ub=\"5\"/>";
+        const std::string ksil =
+            "<ksil><instanceData><variables numberOfVariables=\"2\">" + binary +
+            "<var type=\"I\" ub=\"2\"/></variables><objectives numberOfObjectives=\"1\"><obj maxOrMin=\"max\" "
+            "numberOfObjCoef=\"2\"><coef idx=\"0\">1</coef><coef idx=\"1\">1</coef></obj></objectives>"
+            "<constraints numberOfConstraints=\"1\"><con ub=\"50\"/></constraints>"
+            "<linearConstraintCoefficients numberOfValues=\"2\"><start><el>0</el><el>1</el><el>2</el></start>"
+            "<rowIdx><el>0</el><el>0</el></rowIdx><value><el>1</el><el>1</el></value>"
+            "</linearConstraintCoefficients></instanceData></ksil>";
+        for (const char* backEnd : {"cbc", "symphony"}) {
+            SCOPED_TRACE(std::string(backEnd) + " " + binary);
+            auto run = kstest::runQuillon(backEnd, ksil);
+            ASSERT_EQ(run->error, "");
+            const OptimizationSolution* solution = solutionWithStatus(run->solver->m_result, "optimal", "");
+            ASSERT_NE(solution, nullptr);
+            expectNear(valuesOf(solution->variables->values), {1, 2});
+            expectObjective(*solution, 3, 1e-9);
+        }
+    }
+}
+
 }  // namespace

@@ -114,11 +114,9 @@ void KsDylpSolverInterface::solveModel() {
     initialiseDylp();
     const int n = getNumCols();
     const int m = getNumRows();
-    for (int j = 0; j < n; ++j) {
-        if (m_colLower[j] > m_colUpper[j]) {
-            setSolution(Outcome::primalInfeasible, std::vector<double>(), std::vector<double>(), 0);
-            return;
-        }
+    if (plainlyInfeasible()) {
+        setSolution(Outcome::primalInfeasible, std::vector<double>(), std::vector<double>(), 0);
+        return;
     }
     if (n == 0 || m == 0) {
         // DyLP needs rows and columns; what is left is read off the bounds.
@@ -129,9 +127,6 @@ void KsDylpSolverInterface::solveModel() {
             const double bound = c > 0 ? m_colLower[j] : (c < 0 ? m_colUpper[j] : std::max(m_colLower[j], std::min(0.0, m_colUpper[j])));
             if (!finiteBound(bound)) outcome = Outcome::dualInfeasible;
             columns[j] = finiteBound(bound) ? bound : 0.0;
-        }
-        for (int i = 0; i < m; ++i) {
-            if (m_rowLower[i] > 0.0 || m_rowUpper[i] < 0.0) outcome = Outcome::primalInfeasible;
         }
         setSolution(outcome, columns, std::vector<double>(), 0);
         return;

@@ -219,6 +219,28 @@ void KsLpSolverInterface::setSolution(Outcome outcome, const std::vector<double>
     m_objValue = value;
 }
 
+bool KsLpSolverInterface::plainlyInfeasible() const {
+    for (size_t j = 0; j < m_colLower.size(); ++j) {
+        if (m_colLower[j] > m_colUpper[j]) return true;
+    }
+    std::vector<char> used(m_rowLower.size(), 0);
+    const double* value = m_matrix.getElements();
+    const int* row = m_matrix.getIndices();
+    const CoinBigIndex* start = m_matrix.getVectorStarts();
+    const int* length = m_matrix.getVectorLengths();
+    for (int j = 0; j < m_matrix.getNumCols(); ++j) {
+        for (CoinBigIndex k = start[j]; k < start[j] + length[j]; ++k) {
+            if (value[k] != 0.0) used[static_cast<size_t>(row[k])] = 1;
+        }
+    }
+    double tolerance = 0.0;
+    getDblParam(OsiPrimalTolerance, tolerance);
+    for (size_t i = 0; i < m_rowLower.size(); ++i) {
+        if (!used[i] && (m_rowLower[i] > tolerance || m_rowUpper[i] < -tolerance)) return true;
+    }
+    return false;
+}
+
 // ---- changing the model ----
 
 void KsLpSolverInterface::setObjCoeff(int elementIndex, double elementValue) {

@@ -124,6 +124,9 @@ protected:
                      int iterations);
     // Forgets the last solution: every change of the model does.
     void clearSolution();
+    // A row without coefficients whose bounds exclude 0, or crossed bounds of
+    // a column: no point can be feasible. The libraries drop empty rows unseen.
+    bool plainlyInfeasible() const;
 
     [[noreturn]] void refuse(const char* method, const std::string& what) const;
     void checkColumn(int index, const char* method) const;

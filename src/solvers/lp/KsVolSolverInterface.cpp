@@ -181,6 +181,10 @@ bool KsVolSolverInterface::getStrParam(OsiStrParam key, std::string& value) cons
 void KsVolSolverInterface::solveModel() {
     const int n = getNumCols();
     const int m = getNumRows();
+    if (plainlyInfeasible()) {
+        setSolution(Outcome::primalInfeasible, std::vector<double>(), std::vector<double>(), 0);
+        return;
+    }
     double primalTolerance = 1e-7;
     double dualTolerance = 1e-7;
     int iterationLimit = kOsiDefaultIterationLimit;
