@@ -2,8 +2,11 @@
 // against std::to_chars and std::from_chars on the same data, for three kinds
 // of values: random bit patterns (mostly huge or tiny exponents), uniform
 // values in [0, 1000) (16 and 17 digits) and short decimals such as prices.
-// Every text is read back and checked before timing. Last line
-// RATIO number_text <ours/reference> for the worst of the six comparisons.
+// Reading is timed with the end of the text known, as std::from_chars gets
+// it and as attribute values have it, and from a NUL-ended text, as the
+// scanners and element readers have it. Every text is read back both ways
+// and checked before timing. Last line RATIO number_text <ours/reference>
+// for the worst of the nine comparisons.
 
 #include "KsNumberText.h"
 
@@ -76,7 +79,7 @@ std::vector<double> shortDecimals(std::mt19937_64& random) {
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct Figures {
-    double writeOurs, writeRaw, readOurs, readRaw;
+    double writeOurs, writeRaw, readOurs, readRaw, readNulEnded, readNulRaw;
 };
 
 // Times one distribution; false when a text does not read back to its value.
@@ -94,12 +97,15 @@ bool measure(const std::vector<double>& values, Figures& f) {
     }
     for (int i = 0; i < kCount; ++i) {
         const char* first = texts.data() + starts[i];
+        const char* last = first + lengths[i];
         char* end = nullptr;
+        char* boundedEnd = nullptr;
         const double ours = stringToDouble(first, &end);
+        const double bounded = stringToDouble(first, last, &boundedEnd);
         double raw = 0;
-        const auto r = std::from_chars(first, first + lengths[i], raw);
-        if (!sameBits(ours, values[i]) || end != first + lengths[i] || !sameBits(raw, values[i]) ||
-            r.ptr != first + lengths[i]) {
+        const auto r = std::from_chars(first, last, raw);
+        if (!sameBits(ours, values[i]) || end != last || !sameBits(bounded, values[i]) || boundedEnd != last ||
+            !sameBits(raw, values[i]) || r.ptr != last) {
             std::fprintf(stderr, "round trip failed for %s\n", first);
             return false;
         }
@@ -125,6 +131,29 @@ bool measure(const std::vector<double>& values, Figures& f) {
         sink = sink + sum;
         },
         f.writeOurs, f.writeRaw);
+    const auto fromChars = [&] {
+        double sum = 0;
+        for (int i = 0; i < kCount; ++i) {
+            const char* first = texts.data() + starts[i];
+            double v = 0;
+            const auto r = std::from_chars(first, first + lengths[i], v);
+            sum += v;
+            sum += static_cast<double>(r.ptr - texts.data());
+        }
+        sink = sink + static_cast<std::uint64_t>(sum != 0);
+    };
+    compare(
+        [&] {
+        double sum = 0;
+        for (int i = 0; i < kCount; ++i) {
+            const char* first = texts.data() + starts[i];
+            char* end;
+            sum += stringToDouble(first, first + lengths[i], &end);
+            sum += static_cast<double>(end - texts.data());
+        }
+        sink = sink + static_cast<std::uint64_t>(sum != 0);
+        },
+        fromChars, f.readOurs, f.readRaw);
     compare(
         [&] {
         double sum = 0;
@@ -135,18 +164,7 @@ bool measure(const std::vector<double>& values, Figures& f) {
         }
         sink = sink + static_cast<std::uint64_t>(sum != 0);
         },
-        [&] {
-        double sum = 0;
-        for (int i = 0; i < kCount; ++i) {
-            const char* first = texts.data() + starts[i];
-            double v = 0;
-            const auto r = std::from_chars(first, first + lengths[i], v);
-            sum += v;
-            sum += static_cast<double>(r.ptr - texts.data());
-        }
-        sink = sink + static_cast<std::uint64_t>(sum != 0);
-        },
-        f.readOurs, f.readRaw);
+        fromChars, f.readNulEnded, f.readNulRaw);
     return true;
 }
 
@@ -166,10 +184,13 @@ int main() {
         if (!measure(d.make(random), f)) return 1;
         const double writeRatio = f.writeOurs / f.writeRaw;
         const double readRatio = f.readOurs / f.readRaw;
+        const double nulEndedRatio = f.readNulEnded / f.readNulRaw;
         std::printf("%-17s write: ours %6.1f ns, to_chars %6.1f ns, ratio %.2f; "
-                    "read: ours %6.1f ns, from_chars %6.1f ns, ratio %.2f\n",
-                    d.name, f.writeOurs, f.writeRaw, writeRatio, f.readOurs, f.readRaw, readRatio);
-        worst = std::max({worst, writeRatio, readRatio});
+                    "read: ours %6.1f ns, from_chars %6.1f ns, ratio %.2f; "
+                    "NUL-ended read %6.1f ns against %6.1f ns, ratio %.2f\n",
+                    d.name, f.writeOurs, f.writeRaw, writeRatio, f.readOurs, f.readRaw, readRatio, f.readNulEnded,
+                    f.readNulRaw, nulEndedRatio);
+        worst = std::max({worst, writeRatio, readRatio, nulEndedRatio});
     }
     std::printf("RATIO number_text %.2f\n", worst);
     return 0;

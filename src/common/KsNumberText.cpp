@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -330,31 +331,25 @@ char* doubleToShortestDigits(double x, int mode, int ndigits, int* decpt, int* s
 
 void freeDigitString(char* digits) { std::free(digits); }
 
-double correctlyRoundedStringToDouble(const char* text, char** endptr) {
-    if (text == nullptr) {
-        if (endptr != nullptr) *endptr = nullptr;
-        return 0.0;
-    }
-    const char* s = text;
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
-    bool negative = false;
-    if (*s == '-' || *s == '+') {
-        negative = *s == '-';
-        ++s;
-    }
+namespace {
+
+// The number in [s, limit) after blanks and sign. When bounded, limit may
+// cut a word ("inf", "nan(...)"), which is then read from a NUL-ended copy;
+// otherwise limit only ends the run of number characters.
+double readNumber(const char* text, const char* s, const char* limit, bool bounded, bool negative, char** endptr) {
     const char* mantissa = s;
     double value = 0.0;
     std::from_chars_result r{mantissa, std::errc::invalid_argument};
-    // std::from_chars finds the end of the number by the same rules within a
-    // run of number characters; one pass over the run finds where to stop it.
-    if (isDigit(*s) || *s == '.') {
-        const char* limit = s;
-        while (kNumberCharacters.in[static_cast<unsigned char>(*limit)]) ++limit;
-        r = std::from_chars(mantissa, limit, value);
-    }
+    if (s < limit && (isDigit(*s) || *s == '.')) r = std::from_chars(mantissa, limit, value);
     if (r.ec == std::errc::invalid_argument) {
         const char* end;
-        value = readWord(text, mantissa, negative, &end);
+        if (bounded) {
+            const std::string word(mantissa, limit);
+            value = readWord(word.c_str(), word.c_str(), negative, &end);
+            end = end == word.c_str() ? text : mantissa + (end - word.c_str());
+        } else {
+            value = readWord(text, mantissa, negative, &end);
+        }
         if (endptr != nullptr) *endptr = const_cast<char*>(end);
         return value;
     }
@@ -379,4 +374,53 @@ double correctlyRoundedStringToDouble(const char* text, char** endptr) {
         }
     }
     return negative ? -value : value;
+}
+
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+double correctlyRoundedStringToDouble(const char* text, char** endptr) {
+    if (text == nullptr) {
+        if (endptr != nullptr) *endptr = nullptr;
+        return 0.0;
+    }
+    const char* s = text;
+    while (isBlank(*s)) ++s;
+    bool negative = false;
+    if (*s == '-' || *s == '+') {
+        negative = *s == '-';
+        ++s;
+    }
+    // std::from_chars stops by itself where the number ends; it needs only a
+    // readable end. The text's next kWindow characters (fewer at its NUL) do
+    // for every number that ends before them; a longer one gets the run of
+    // number characters, found in a pass over it.
+    constexpr size_t kWindow = 64;
+    const char* limit = s + strnlen(s, kWindow);
+    const int savedErrno = errno;
+    char* end = nullptr;
+    const double value = readNumber(text, s, limit, false, negative, &end);
+    if (limit - s < static_cast<std::ptrdiff_t>(kWindow) || end < limit) {
+        if (endptr != nullptr) *endptr = end;
+        return value;
+    }
+    errno = savedErrno;
+    while (kNumberCharacters.in[static_cast<unsigned char>(*limit)]) ++limit;
+    return readNumber(text, s, limit, false, negative, endptr);
+}
+
+double correctlyRoundedStringToDouble(const char* text, const char* limit, char** endptr) {
+    if (text == nullptr || limit == nullptr || limit < text) {
+        if (endptr != nullptr) *endptr = const_cast<char*>(text);
+        return 0.0;
+    }
+    const char* s = text;
+    while (s < limit && isBlank(*s)) ++s;
+    bool negative = false;
+    if (s < limit && (*s == '-' || *s == '+')) {
+        negative = *s == '-';
+        ++s;
+    }
+    return readNumber(text, s, limit, true, negative, endptr);
 }
