@@ -8,6 +8,7 @@
 #include "KsiLReader.h"
 
 #include <memory>
+#include <string>
 
 namespace KsServiceMethods {
 
@@ -29,6 +30,7 @@ void solveLocally(KsSolverServiceOptions& options) {
     if (!options.m_sKsil.empty()) {
         ksilReader = std::make_unique<KsiLReader>();
         instance = ksilReader->readKsiL(options.m_sKsil);
+        if (options.m_bDropInstanceText) std::string().swap(options.m_sKsil);
     } else if (!options.m_sNlFile.empty()) {
         throw ErrorClass("the AMPL nl file " + options.m_sNlFile +
                          " cannot be read: the nl converter is not built yet");

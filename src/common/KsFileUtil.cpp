@@ -2,6 +2,8 @@
 
 #include "ErrorClass.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -10,7 +12,14 @@ std::string KsFileUtil::readFileToString(const char* fileName) {
     std::FILE* file = fileName == nullptr ? nullptr : std::fopen(fileName, "r");
     if (file == nullptr) throw ErrorClass(" Could not read the given file: " + nameText);
 
+    // A regular file is read in one piece into text of its length; whatever
+    // else there is (a pipe, a file that grows meanwhile) by appending.
     std::string content;
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        content.resize(static_cast<size_t>(status.st_size));
+        content.resize(std::fread(content.data(), 1, content.size(), file));
+    }
     char buffer[65536];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);

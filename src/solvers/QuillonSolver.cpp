@@ -170,6 +170,9 @@ bool QuillonSolver::setCoinPackedMatrix() {
         }
         delete m_coinPackedMatrix;
         m_coinPackedMatrix = nullptr;
+        // A matrix by columns goes to the back-end from the instance's own
+        // arrays; SYMPHONY's integer columns may need an entry added first.
+        if (loadsFromInstanceArrays()) return true;
         if (stored == nullptr) {
             // Without coefficients every major vector still needs its start, and one past the last.
             const std::vector<CoinBigIndex> starts(static_cast<size_t>(major) + 1, 0);
@@ -185,6 +188,12 @@ bool QuillonSolver::setCoinPackedMatrix() {
     } catch (const ErrorClass& e) {
         throwErrorResult(*m_ksrlWriter, e.m_sErrorMessage, ErrorNotice::silent, ErrorResult::fresh);
     }
+}
+
+bool QuillonSolver::loadsFromInstanceArrays() {
+    return m_instance->getLinearConstraintCoefficientMajor() && m_instance->getVariableNumber() >= 1 &&
+           m_instance->getLinearConstraintCoefficientsInColumnMajor() != nullptr &&
+           !(symphonyBackEnd() != nullptr && hasIntegerVariables());
 }
 
 void QuillonSolver::loadProblemIntoBackEnd() {
@@ -217,8 +226,15 @@ void QuillonSolver::loadProblemIntoBackEnd() {
         for (double& cost : negatedCosts) cost = -cost;
         costs = negatedCosts.data();
     }
-    m_osiSolver->loadProblem(*m_coinPackedMatrix, lower, upper, costs, instance.getConstraintLowerBounds(),
-                             instance.getConstraintUpperBounds());
+    if (m_coinPackedMatrix != nullptr) {
+        m_osiSolver->loadProblem(*m_coinPackedMatrix, lower, upper, costs, instance.getConstraintLowerBounds(),
+                                 instance.getConstraintUpperBounds());
+    } else {
+        const SparseMatrix* stored = instance.getLinearConstraintCoefficientsInColumnMajor();
+        m_osiSolver->loadProblem(n, instance.getConstraintNumber(), stored->starts, stored->indexes, stored->values,
+                                 lower, upper, costs, instance.getConstraintLowerBounds(),
+                                 instance.getConstraintUpperBounds());
+    }
     m_osiSolver->setObjSense(maximises() && !symphonyMaximises() ? -1.0 : 1.0);
     if (!integerColumns.empty()) {
         m_osiSolver->setInteger(integerColumns.data(), static_cast<int>(integerColumns.size()));
