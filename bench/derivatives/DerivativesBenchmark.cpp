@@ -16,6 +16,7 @@
 // groups), fov_forward for the compressed Jacobian, hess_mat for the
 // compressed Hessian, and the read-off of the entries.
 
+#include "ExpressionNodes.h"
 #include "KsInstance.h"
 #include "KsSweepGroups.h"
 
@@ -73,28 +74,10 @@ double lambdaOf(int i) { return 1.0 + 0.5 * std::cos(static_cast<double>(i)); }
 
 // ---- the instance ----
 
-KsnLNode* number(double value) {
-    auto* node = new KsnLNodeNumber();
-    node->value = value;
-    return node;
-}
-
-KsnLNode* variable(int idx) {
-    auto* node = new KsnLNodeVariable();
-    node->idx = idx;
-    return node;
-}
-
-template <class T>
-KsnLNode* node(std::vector<KsnLNode*> children) {
-    KsnLNode* n = new T();
-    if (n->m_iNodeArity < 0) {
-        n->m_iNumberOfChildren = static_cast<unsigned int>(children.size());
-        n->m_children = new KsnLNode*[children.size()];
-    }
-    std::copy(children.begin(), children.end(), n->m_children);
-    return n;
-}
+using ksbench::node;
+using ksbench::number;
+using ksbench::setTrees;
+using ksbench::variable;
 
 KsnLNode* objectiveTree(int n) {
     std::vector<KsnLNode*> terms;
@@ -127,19 +110,6 @@ std::unique_ptr<KsInstance> withOneObjective(int n) {
     SparseVector none(0);
     instance->addObjective(-1, "", "min", 0.0, 1.0, &none);
     return instance;
-}
-
-// One nl element per (row, tree), in this order.
-void setTrees(KsInstance& instance, const std::vector<std::pair<int, KsnLNode*>>& trees) {
-    NonlinearExpressions* s = instance.instanceData->nonlinearExpressions;
-    s->numberOfNonlinearExpressions = static_cast<int>(trees.size());
-    s->nl = new Nl*[trees.size()];
-    for (std::size_t k = 0; k < trees.size(); ++k) {
-        Nl* element = s->nl[k] = new Nl();
-        element->idx = trees[k].first;
-        element->expressionTree = new KsExpressionTree();
-        element->expressionTree->m_rootNode = trees[k].second;
-    }
 }
 
 std::unique_ptr<KsInstance> buildInstance(int n) {

@@ -3,8 +3,6 @@
 #include "ErrorClass.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,14 +29,7 @@ Measure runOnce(const std::vector<std::string>& command, const std::string& outp
         _exit(127);
     }
     if (child < 0) throw ErrorClass("cannot start " + command[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) throw ErrorClass("lost " + command[0]);
-    Measure m;
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.peakKilobytes = usage.ru_maxrss;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw ErrorClass(command[0] + " failed on " + command[1]);
-    return m;
+    return waitForChild(child, start, command[0] + " on " + command[1]);
 }
 
 double ksrlObjective(const std::string& result, const std::string& what) {

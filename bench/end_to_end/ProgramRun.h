@@ -1,6 +1,8 @@
 #ifndef KS_BENCH_PROGRAMRUN_H
 #define KS_BENCH_PROGRAMRUN_H
 
+#include "KsChildMeasure.h"
+
 #include <string>
 #include <vector>
 
@@ -8,10 +10,7 @@
 // program (clp, cbc) on the same files.
 namespace ProgramRun {
 
-struct Measure {
-    double seconds = 1e300;
-    long peakKilobytes = 0;
-};
+using Measure = KsChildMeasure;
 
 // Runs command (command[0] a path) to its end with standard input and error
 // on /dev/null and standard output into outputFile, or /dev/null when it is

@@ -6,6 +6,7 @@
 // what the instance keeps and the text (at the capacity the file reading
 // gives it), and last RATIO ksil_read <ours/CoinMpsIO> for the slower KsiL form.
 
+#include "BenchSupport.h"
 #include "ErrorClass.h"
 #include "KsFileUtil.h"
 #include "KsInstance.h"
@@ -16,51 +17,20 @@
 #include <CoinMpsIO.hpp>
 #include <CoinPackedMatrix.hpp>
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
-// ---- heap accounting: every operator new of the process goes through here ----
-
-namespace {
-std::size_t g_liveBytes = 0;
-std::size_t g_peakBytes = 0;
-
-void* allocate(std::size_t size) {
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) throw std::bad_alloc();
-    g_liveBytes += malloc_usable_size(p);
-    g_peakBytes = std::max(g_peakBytes, g_liveBytes);
-    return p;
-}
-
-void release(void* p) {
-    if (p == nullptr) return;
-    g_liveBytes -= malloc_usable_size(p);
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-
 namespace {
 
+using benchsupport::megabytes;
+using benchsupport::quietly;
+using benchsupport::seconds;
 using LargeLinearModel::kColumns;
 using LargeLinearModel::kNonzeros;
 using LargeLinearModel::kRows;
@@ -136,26 +106,6 @@ std::uint64_t mpsChecksum(CoinMpsIO& mps) {
 // Set by main before the reads are timed.
 std::uint64_t g_modelChecksum = 0;
 
-double seconds(const std::function<void()>& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Standard output goes to /dev/null while body runs: a Base64 value block is
-// echoed value by value.
-void quietly(const std::function<void()>& body) {
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    close(null);
-    body();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-}
-
 struct KsiLFigures {
     double best = 1e300;
     // Heap in use at the peak of the read, the text included, and what the instance keeps.
@@ -186,12 +136,12 @@ void measureKsiLHeap(const std::string& file, KsiLFigures& figures) {
         KsFileUtil files;
         const std::string text = files.readFileToString(file.c_str());
         figures.text = text.capacity();
-        const std::size_t before = g_liveBytes;
-        g_peakBytes = g_liveBytes;
+        const std::size_t before = benchsupport::liveBytes();
+        benchsupport::restartPeak();
         KsiLReader reader;
         reader.readKsiL(text);
-        figures.kept = g_liveBytes - before;
-        figures.peak = g_peakBytes - before + figures.text;
+        figures.kept = benchsupport::liveBytes() - before;
+        figures.peak = benchsupport::peakBytes() - before + figures.text;
     });
 }
 
@@ -203,8 +153,6 @@ double timeMpsRead(const std::string& file) {
         if (errors != 0 || mpsChecksum(mps) != g_modelChecksum) throw ErrorClass("CoinMpsIO could not read the model");
     });
 }
-
-double megabytes(std::size_t bytes) { return bytes / 1048576.0; }
 
 }  // namespace
 

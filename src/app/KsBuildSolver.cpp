@@ -1,7 +1,9 @@
 #include "KsBuildSolver.h"
 
+#include "BonminSolver.h"
 #include "DefaultSolver.h"
 #include "ErrorClass.h"
+#include "IpoptSolver.h"
 #include "QuillonSolver.h"
 
 #include <memory>
@@ -9,6 +11,8 @@
 namespace {
 
 DefaultSolver* newQuillonSolver() { return new QuillonSolver(); }
+DefaultSolver* newBonminSolver() { return new BonminSolver(); }
+DefaultSolver* newIpoptSolver() { return new IpoptSolver(); }
 
 // Tested in this order; the first row whose text the name contains decides.
 // A row with an adapter but no constructor names an adapter this build lacks.
@@ -21,8 +25,7 @@ struct SolverRow {
 };
 
 const SolverRow kSolverRows[] = {
-    {"ipopt", "IpoptSolver", "", nullptr,
-     "the Ipopt solver requested is not present: the IpoptSolver adapter is not built yet"},
+    {"ipopt", "IpoptSolver", "", newIpoptSolver, ""},
     {"lindo", "", "", nullptr, "the Lindo solver requested is not present"},
     {"clp", "QuillonSolver", "clp", newQuillonSolver, ""},
     {"cplex", "", "", nullptr, "the Cplex solver requested is not present"},
@@ -31,8 +34,7 @@ const SolverRow kSolverRows[] = {
     {"symphony", "QuillonSolver", "symphony", newQuillonSolver, ""},
     {"knitro", "", "", nullptr, "the Knitro solver requested is not present"},
     {"vol", "QuillonSolver", "vol", newQuillonSolver, ""},
-    {"bonmin", "BonminSolver", "", nullptr,
-     "the Bonmin solver requested is not present: the BonminSolver adapter is not built yet"},
+    {"bonmin", "BonminSolver", "", newBonminSolver, ""},
     {"couenne", "CouenneSolver", "", nullptr, "the Couenne solver requested is not present"},
 };
 

@@ -29,3 +29,12 @@ void writeResultDocument(const KsSolverServiceOptions& options, const std::strin
     // What the browser makes of the file is its own affair.
     if (browser == RunBrowser::yes && !options.m_sBrowser.empty()) runBrowser(options.m_sBrowser, options.m_sKsrlFile);
 }
+
+void writeKsplDocument(const KsSolverServiceOptions& options, const std::string& kspl) {
+    if (options.m_sKsplOutputFile.empty()) {
+        std::cout << kspl << std::endl;
+        return;
+    }
+    KsFileUtil fileUtil;
+    fileUtil.writeStringToFile(options.m_sKsplOutputFile, kspl);
+}

@@ -20,4 +20,9 @@ enum class RunBrowser { no, yes };
 // be written throws ErrorClass.
 void writeResultDocument(const KsSolverServiceOptions& options, const std::string& ksrl, RunBrowser browser);
 
+// Writes a KspL document to the KspL output file the options name, or prints
+// it and a line end on standard output. A file that cannot be written throws
+// ErrorClass.
+void writeKsplDocument(const KsSolverServiceOptions& options, const std::string& kspl);
+
 #endif

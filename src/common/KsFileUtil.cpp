@@ -4,28 +4,62 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+// Closes the file however the reading ends.
+struct OpenFile {
+    std::FILE* file;
+    ~OpenFile() {
+        if (file != nullptr) std::fclose(file);
+    }
+};
+
+}  // namespace
 
 std::string KsFileUtil::readFileToString(const char* fileName) {
-    const std::string nameText = std::string(fileName == nullptr ? "" : fileName) + "\n";
-    std::FILE* file = fileName == nullptr ? nullptr : std::fopen(fileName, "r");
-    if (file == nullptr) throw ErrorClass(" Could not read the given file: " + nameText);
+    return readFileToString(fileName, kMostUnsizedBytes);
+}
 
-    // A regular file is read in one piece into text of its length; whatever
-    // else there is (a pipe, a file that grows meanwhile) by appending.
-    std::string content;
+std::string KsFileUtil::readFileToString(const char* fileName, std::size_t mostUnsizedBytes) {
+    const std::string nameText = std::string(fileName == nullptr ? "" : fileName) + "\n";
+    OpenFile open{fileName == nullptr ? nullptr : std::fopen(fileName, "r")};
+    if (open.file == nullptr) throw ErrorClass(" Could not read the given file: " + nameText);
+
     struct stat status {};
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        content.resize(static_cast<size_t>(status.st_size));
-        content.resize(std::fread(content.data(), 1, content.size(), file));
+    const bool sized = fstat(fileno(open.file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
+    const std::size_t size = sized ? static_cast<std::size_t>(status.st_size) : 0;
+    const std::size_t most = size + mostUnsizedBytes < size ? SIZE_MAX : size + mostUnsizedBytes;
+    std::string content;
+    try {
+        // A regular file goes in one piece into text of its length; the rest
+        // (a pipe, a file that grows meanwhile) is appended.
+        if (sized) {
+            content.resize(size);
+            content.resize(std::fread(content.data(), 1, size, open.file));
+        }
+        char buffer[65536];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, open.file)) > 0) {
+            if (got > most - content.size()) {
+                throw ErrorClass(" The file gives more than " + std::to_string(most) +
+                                 " bytes and is not read: " + nameText);
+            }
+            content.append(buffer, got);
+        }
+    } catch (const std::bad_alloc&) {
+        throw ErrorClass(" There was not enough memory to read the file: " + nameText);
+    } catch (const std::length_error&) {
+        throw ErrorClass(" There was not enough memory to read the file: " + nameText);
     }
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
-    const bool reachedEnd = std::feof(file) != 0 && std::ferror(file) == 0;
-    std::fclose(file);
-    if (!reachedEnd) throw ErrorClass(" There was a problem reading the file: " + nameText);
+    if (std::feof(open.file) == 0 || std::ferror(open.file) != 0) {
+        throw ErrorClass(" There was a problem reading the file: " + nameText);
+    }
     return content;
 }
 

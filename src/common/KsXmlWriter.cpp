@@ -37,26 +37,30 @@ void appendIntVectorData(std::string& out, const IntVector* v, bool addWhiteSpac
         int mult = 1;
         int incr = 0;
         getIncrementRun(v->el + p, &mult, &incr, n - p, 0);
-        out += "<el";
-        if (mult > 1) {
-            out += " mult=\"";
-            appendInt(out, mult);
-            out += '"';
-            if (incr != 0) {
-                out += " incr=\"";
-                appendInt(out, incr);
-                out += '"';
-            }
-        }
-        out += '>';
-        appendInt(out, v->el[p]);
-        out += "</el>";
+        appendElRun(out, v->el[p], mult, incr);
         appendLineEnd(out, addWhiteSpace);
         p += mult;
     }
 }
 
 }  // namespace
+
+void appendElRun(std::string& out, int value, int mult, int incr) {
+    out += "<el";
+    if (mult > 1) {
+        out += " mult=\"";
+        appendInt(out, mult);
+        out += '"';
+        if (incr != 0) {
+            out += " incr=\"";
+            appendInt(out, incr);
+            out += '"';
+        }
+    }
+    out += '>';
+    appendInt(out, value);
+    out += "</el>";
+}
 
 void getIncrementRun(const int* i, int* mult, int* incr, int size, int defaultIncr) {
     *incr = defaultIncr;

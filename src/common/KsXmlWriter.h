@@ -26,6 +26,10 @@ public:
 // gives *mult 0.
 void getIncrementRun(const int* i, int* mult, int* incr, int size, int defaultIncr);
 
+// One <el> element holding value: plain for mult 1, with mult for a run of
+// equal values (incr 0), with mult and incr otherwise.
+void appendElRun(std::string& out, int value, int mult, int incr);
+
 // The number of leading elements equal to a[0] (1 when size is below 2; a NaN stands alone).
 int getRepeatRun(const double* a, int size);
 

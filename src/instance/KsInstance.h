@@ -164,6 +164,17 @@ public:
     bool getFirstOrderResults(double* x, double* objLambda, double* conLambda);
     bool getSecondOrderResults(double* x, double* objLambda, double* conLambda, int numberOfObjLambda = 1);
 
+    // ---- texts for people ----
+    // The row's nonlinear expression (the tree as read) in infix notation,
+    // variables as x_<index>; empty when the row has no tree. ErrorClass for
+    // a row without an entry in the tree map or a tree that cannot be printed.
+    std::string getNonlinearExpressionTreeInInfix(int rowIdx);
+    // One line: the row's whole function (linear terms, constant, quadratic
+    // and nonlinear parts) between its bounds, and a constraint's name.
+    std::string printModelRow(int rowIdx);
+    // Objectives (the last first), constraints and variables, one line each.
+    std::string printModel();
+
     // ---- section builders and setters of the converters: false, changing nothing, on bad arguments ----
     bool setInstanceName(std::string name);
     bool setInstanceDescription(std::string description);
@@ -283,6 +294,10 @@ public:
     std::vector<double> m_vdZeroDomainVector;
     std::vector<double> m_vdZeroRangeVector;
     ksad::ADFun* m_adFunction;
+    // The root of each nl element as the document gave it, kept when the tree
+    // maps are built: they join a row's elements and add terms by wrapping
+    // roots under new nodes, and the KsiL writer writes these roots.
+    std::vector<KsnLNode*> m_vNlDocumentRoots;
     bool m_bUseExpressionTreeValues;
 
 private:

@@ -82,16 +82,17 @@ double KsInstance::calculateFunctionValue(int idx, double* x, bool newX) {
         if (idx >= getConstraintNumber()) {
             throw ErrorClass("constraint index not valid in KsInstance::calculateFunctionValue");
         }
-        if (!newX) return m_mdConstraintFunctionValues[idx];
+        if (!newX && m_bConstraintValuesCurrent) return m_mdConstraintFunctionValues[idx];
     } else {
         if (-static_cast<long long>(idx) - 1 >= getObjectiveNumber()) {
             throw ErrorClass("objective function index not valid in KsInstance::calculateFunctionValue");
         }
-        if (!newX) return m_mdObjectiveFunctionValues[-idx - 1];
+        if (!newX && m_bObjectiveValuesCurrent) return m_mdObjectiveFunctionValues[-idx - 1];
     }
     checkPoint(x);
-    // One row at a new point leaves every stored result behind.
-    leavePoint();
+    // One row at a new point leaves every stored result behind; at the same
+    // point a row not made there yet (an objectives-only sweep) is made now.
+    if (newX) leavePoint();
     return treeFunctionValue(idx, x);
 }
 
@@ -109,17 +110,19 @@ void KsInstance::storeTreeObjectiveValues(const double* x) {
 
 double* KsInstance::calculateAllConstraintFunctionValues(double* x, bool newX) {
     ensureEvaluationReady();
-    if (newX) moveToPoint(x);
+    if (newX || !m_bPointSet) moveToPoint(x);
     m_iHighestOrderEvaluated = -1;
-    if (newX) storeTreeConstraintValues(x);
+    // Also without newX when the point holds no constraint values yet, so
+    // that none of another point's come back.
+    if (newX || !m_bConstraintValuesCurrent) storeTreeConstraintValues(x);
     return m_mdConstraintFunctionValues;
 }
 
 double* KsInstance::calculateAllObjectiveFunctionValues(double* x, bool newX) {
     ensureEvaluationReady();
-    if (newX) moveToPoint(x);
+    if (newX || !m_bPointSet) moveToPoint(x);
     m_iHighestOrderEvaluated = -1;
-    if (newX) storeTreeObjectiveValues(x);
+    if (newX || !m_bObjectiveValuesCurrent) storeTreeObjectiveValues(x);
     return m_mdObjectiveFunctionValues;
 }
 

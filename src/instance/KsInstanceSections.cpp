@@ -18,6 +18,13 @@ LinearConstraintCoefficients::LinearConstraintCoefficients()
       value(new DoubleVector()),
       iNumberOfStartElements(0) {}
 
+void LinearConstraintCoefficients::forgetLentArrays() {
+    if (value != nullptr) value->el = nullptr;
+    for (IntVector* v : {start, rowIdx, colIdx}) {
+        if (v != nullptr) v->el = nullptr;
+    }
+}
+
 LinearConstraintCoefficients::~LinearConstraintCoefficients() {
     freeObject(start);
     freeObject(rowIdx);

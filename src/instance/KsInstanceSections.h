@@ -93,6 +93,9 @@ public:
     LinearConstraintCoefficients(const LinearConstraintCoefficients&) = delete;
     LinearConstraintCoefficients& operator=(const LinearConstraintCoefficients&) = delete;
 
+    // Lets go of arrays lent by a converter, so that the destructor leaves them alone.
+    void forgetLentArrays();
+
     int numberOfValues;
     IntVector* start;
     IntVector* rowIdx;

@@ -17,7 +17,11 @@ std::map<int, KsExpressionTree*> KsInstance::getAllNonlinearExpressionTrees() {
     m_iConstraintNumberNonlinear = 0;
     const NonlinearExpressions* section = instanceData != nullptr ? instanceData->nonlinearExpressions : nullptr;
     const int count = section != nullptr && section->nl != nullptr ? section->numberOfNonlinearExpressions : 0;
-    for (int i = 0; i < count; ++i) section->nl[i]->m_bDeleteExpressionTree = false;
+    m_vNlDocumentRoots.clear();
+    for (int i = 0; i < count; ++i) {
+        section->nl[i]->m_bDeleteExpressionTree = false;
+        m_vNlDocumentRoots.push_back(section->nl[i]->expressionTree->m_rootNode);
+    }
 
     std::map<int, int> lastElementOfRow;
     for (int i = 0; i < count; ++i) {

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,8 @@ std::string KsMpsConverter::readFile(const std::string& fileName) {
         status = reader->readThroughFilter(fileName);
     } catch (const CoinError& e) {
         return unread + " (" + e.message() + ")";
+    } catch (const std::bad_alloc&) {
+        return unread + ": out of memory";
     }
     if (status != 0) return unread + (reader->firstProblem().empty() ? "" : " (" + reader->firstProblem() + ")");
     if (!reader->sense().error.empty()) return unread + ": " + reader->sense().error;
@@ -276,12 +279,7 @@ KsMpsConverter::~KsMpsConverter() {
     if (m_instance != nullptr) {
         LinearConstraintCoefficients* linear =
             m_instance->instanceData != nullptr ? m_instance->instanceData->linearConstraintCoefficients : nullptr;
-        if (linear != nullptr) {
-            if (linear->value != nullptr) linear->value->el = nullptr;
-            for (IntVector* v : {linear->start, linear->colIdx, linear->rowIdx}) {
-                if (v != nullptr) v->el = nullptr;
-            }
-        }
+        if (linear != nullptr) linear->forgetLentArrays();
         delete m_instance;
     }
     delete m_coinPackedMatrix;

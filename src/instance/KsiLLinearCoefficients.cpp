@@ -164,7 +164,8 @@ struct Entry<double> {
         return parseXsdDouble(line, value.begin, value.end);
     }
     static void run(double* out, double first, double incr, int mult, const char*, int*) {
-        for (int i = 0; i < mult; ++i) out[i] = first + i * incr;
+        // first itself where nothing is added: -0 + 0 would lose the sign of a -0.
+        for (int i = 0; i < mult; ++i) out[i] = i == 0 || incr == 0 ? first : first + i * incr;
     }
 };
 

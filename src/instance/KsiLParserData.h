@@ -39,6 +39,9 @@ public:
     bool m_bNumberIdSeen;
     bool m_bVariableIdxSeen;
     bool m_bVariableCoefSeen;
+    // The last INTEGER token was "-0" (or "-00"...): where the grammar takes
+    // an integer as a double, the sign is kept.
+    bool m_bNegativeZeroInteger = false;
     // The nodes of the current nl element in document order; they belong to
     // no tree until the element's tree is built, and then the list is emptied.
     std::vector<KsnLNode*> m_vPrefixNodes;

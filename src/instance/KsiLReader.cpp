@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <exception>
+#include <new>
 
 KsiLReader::KsiLReader() : m_instance(new KsInstance()), m_parserData(new KsiLParserData()), m_bRead(false) {
     ksillex_init(&m_parserData->m_scanner);
@@ -32,6 +34,10 @@ KsInstance* KsiLReader::readKsiL(const std::string& ksil) {
         parseKsiL(ksil.c_str(), ksil.size(), m_instance, m_parserData);
     } catch (const ErrorClass& e) {
         throw ErrorClass(e.m_sErrorMessage);
+    } catch (const std::bad_alloc&) {
+        throw ErrorClass("KsiL input could not be read: out of memory");
+    } catch (const std::exception& e) {
+        throw ErrorClass(std::string("KsiL input could not be read: ") + e.what());
     }
     return m_instance;
 }

@@ -394,6 +394,7 @@ struct VariablesSection {
     static Variables* section(KsInstance* instance) { return instance->instanceData->variables; }
     static Variable**& records(Variables* s) { return s->var; }
     static int& count(Variables* s) { return s->numberOfVariables; }
+    static void startRecord(Variable&) {}
     static void readContent(const char**, Variable&, const ElementRead&, KsInstance*, int*) {}
     static void closeShort(const char*, const ElementRead&, int*) {}
     static void copy(const Variable& from, Variable& to) { to = from; }
@@ -406,6 +407,8 @@ struct ObjectivesSection {
     static Objectives* section(KsInstance* instance) { return instance->instanceData->objectives; }
     static Objective**& records(Objectives* s) { return s->obj; }
     static int& count(Objectives* s) { return s->numberOfObjectives; }
+    // The writers leave out a weight of 1, so a document without one means 1.
+    static void startRecord(Objective& o) { o.weight = 1.0; }
     static void readContent(const char** cursor, Objective&, const ElementRead& element, KsInstance* instance,
                             int* line) {
         const int p = instance->instanceData->objectives->numberOfObjectives - 1;
@@ -435,6 +438,7 @@ struct ConstraintsSection {
     static Constraints* section(KsInstance* instance) { return instance->instanceData->constraints; }
     static Constraint**& records(Constraints* s) { return s->con; }
     static int& count(Constraints* s) { return s->numberOfConstraints; }
+    static void startRecord(Constraint&) {}
     static void readContent(const char**, Constraint&, const ElementRead&, KsInstance*, int*) {}
     static void closeShort(const char*, const ElementRead&, int*) {}
     static void copy(const Constraint& from, Constraint& to) { to = from; }
@@ -531,6 +535,7 @@ bool parseRegularSection(const char** cursor, KsInstance* instance, int* line) {
         *cursor += elementTagLength;
         const int p = built;
         auto* record = appendRecord(records, built, declared);
+        Section::startRecord(*record);
         ElementRead element;
         readElement<Section>(cursor, *record, element, instance, line);
         skipWhite(cursor, line);

@@ -36,6 +36,11 @@ char* ksilget_text(void* scanner);
 
 #define KSIL_SAME_QUOTES(first, second) \
     KSIL_CHECK((first) != (second) ? "start and end quotes are not the same" : nullptr)
+
+// An integer where a double stands; "-0" stays a negative zero.
+static double integerAsDouble(const KsiLParserData* parserData, int value) {
+    return parserData->m_bNegativeZeroInteger ? -0.0 : value;
+}
 }
 
 %define api.pure full
@@ -83,7 +88,7 @@ ksilEnd: KSILEND
     | %empty { KSIL_CHECK("unexpected end of file, expecting </ksil>"); };
 
 /* A number attribute that may be written with or without a point. */
-anyNumber: DOUBLE { $$ = $1; } | INTEGER { $$ = $1; };
+anyNumber: DOUBLE { $$ = $1; } | INTEGER { $$ = integerAsDouble(parserData, $1); };
 
 /* ---- quadratic coefficients ---- */
 
@@ -114,7 +119,7 @@ qtermidxTwoatt: IDXTWOATT QUOTE INTEGER QUOTE
 
 qtermcoefatt: COEFATT QUOTE DOUBLE QUOTE
         { KSIL_SAME_QUOTES($2, $4); KSIL_CHECK(setQTermCoef(instance, parserData, $3)); }
-    | COEFATT QUOTE INTEGER QUOTE { KSIL_CHECK(setQTermCoef(instance, parserData, $3)); };
+    | COEFATT QUOTE INTEGER QUOTE { KSIL_CHECK(setQTermCoef(instance, parserData, integerAsDouble(parserData, $3))); };
 
 qtermidxatt: IDXATT QUOTE INTEGER QUOTE
     { KSIL_SAME_QUOTES($2, $4); KSIL_CHECK(setQTermIdx(instance, parserData, $3)); };

@@ -11,8 +11,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
+
+// Entries a count may declare beyond those the document writes out: the empty
+// forms store them as defaults, and a few bytes must not ask for unbounded memory.
+const long long kMostEmptyEntries = 100000;
 
 // Children of the sections that may occur once, as indexes of the once-only flags.
 enum GeneralChild : int {
@@ -292,6 +297,7 @@ struct ComponentRule {
     const char* othersFailed;
     const char* tooManyOthers;
     const char* tooManyItems;
+    const char* tooFewItems;
     const char* missingIdx;
     bool (KsOption::*setOther)(int, int, int, std::string, std::string, std::string, std::string, std::string,
                                std::string);
@@ -307,6 +313,7 @@ const ComponentRule kComponents[] = {
      "setNumberOfOtherVariableOptions failed",
      "more <otherVariableOptions> than specified",
      "more <var> elements than specified",
+     "fewer <var> elements than specified",
      "<var> element requires idx attribute",
      &KsOption::setOtherVariableOption,
      &KsOption::setOtherVariableOptionVar,
@@ -318,6 +325,7 @@ const ComponentRule kComponents[] = {
      "setNumberOfOtherObjectiveOptions failed",
      "more <otherObjectiveOptions> than specified",
      "more <obj> elements than specified",
+     "fewer <obj> elements than specified",
      "<obj> element requires idx attribute",
      &KsOption::setOtherObjectiveOption,
      &KsOption::setOtherObjectiveOptionObj,
@@ -329,6 +337,7 @@ const ComponentRule kComponents[] = {
      "setNumberOfOtherConstraintOptions failed",
      "more <otherConstraintOptions> than specified",
      "more <con> elements than specified",
+     "fewer <con> elements than specified",
      "<con> element requires idx attribute",
      &KsOption::setOtherConstraintOption,
      &KsOption::setOtherConstraintOptionCon,
@@ -380,11 +389,11 @@ const ComponentRule& componentRule(int component) { return kComponents[component
 
 void KsoLGrammarActions::fail(const char* message) const { ksolReportError(m_data, m_ksgl, message); }
 
-void KsoLGrammarActions::checkCountFits(int n, const char* attribute, long long allowance) const {
-    // Every counted entry takes some of the document's text, so a count beyond
-    // its length cannot be met; refused before anything is allocated for it.
-    if (n > m_data->documentLength && n > allowance) {
-        fail((std::string(attribute) + " is larger than the document can hold").c_str());
+void KsoLGrammarActions::checkEmptyEntries(long long declared, size_t found, const char* attribute) const {
+    if (declared - static_cast<long long>(found) > kMostEmptyEntries) {
+        fail((std::string(attribute) + " leaves more than " + std::to_string(kMostEmptyEntries) +
+              " entries empty")
+                 .c_str());
     }
 }
 
@@ -559,7 +568,6 @@ void KsoLGrammarActions::stringListStart(int list) const {
 
 void KsoLGrammarActions::stringListCount(int n) const {
     failIf(n < 0, kStringLists[m_data->listKind].negative);
-    checkCountFits(n, kStringLists[m_data->listKind].countAttribute);
     m_data->expected = n;
     m_data->counter = 0;
     m_data->strings.clear();
@@ -569,8 +577,8 @@ void KsoLGrammarActions::stringListItemStart() const {
     failIf(m_data->counter >= m_data->expected, kStringLists[m_data->listKind].tooMany);
 }
 
-void KsoLGrammarActions::stringListItemText() const {
-    m_data->strings.push_back(m_data->elementText);
+void KsoLGrammarActions::stringListItemText(bool withText) const {
+    m_data->strings.push_back(withText ? m_data->elementText : std::string());
     ++m_data->counter;
 }
 
@@ -581,6 +589,7 @@ void KsoLGrammarActions::stringListCheckFull() const {
 void KsoLGrammarActions::stringListEnd() const {
     const StringListRule& rule = kStringLists[m_data->listKind];
     // The empty forms declare n strings and give none: they are stored empty.
+    checkEmptyEntries(m_data->expected, m_data->strings.size(), rule.countAttribute);
     m_data->strings.resize(m_data->expected);
     failIf(!(m_option->*rule.setter)(m_data->expected, m_data->strings.data()), rule.failed);
     releaseArray(m_data->strings);
@@ -593,7 +602,6 @@ void KsoLGrammarActions::pathPairListStart(int list) const {
 
 void KsoLGrammarActions::pathPairListCount(int n) const {
     failIf(n < 0, "Number of path pairs cannot be negative");
-    checkCountFits(n, "numberOfPathPairs");
     m_data->expected = n;
     m_data->counter = 0;
     m_data->fromPaths.clear();
@@ -611,12 +619,12 @@ void KsoLGrammarActions::pathPairStart() const {
 
 void KsoLGrammarActions::pathPairFrom() const {
     firstOf(KsoLAttFrom, kRepeatedAttribute[KsoLAttFrom]);
-    m_data->from = m_data->attributeText;
+    m_data->from = m_data->attributeValue;
 }
 
 void KsoLGrammarActions::pathPairTo() const {
     firstOf(KsoLAttTo, kRepeatedAttribute[KsoLAttTo]);
-    m_data->to = m_data->attributeText;
+    m_data->to = m_data->attributeValue;
 }
 
 void KsoLGrammarActions::pathPairMakeCopy() const {
@@ -640,6 +648,7 @@ void KsoLGrammarActions::pathPairListCheckFull() const {
 void KsoLGrammarActions::pathPairListEnd() const {
     const PathPairRule& rule = kPathPairs[m_data->listKind];
     const int n = m_data->expected;
+    checkEmptyEntries(n, m_data->fromPaths.size(), "numberOfPathPairs");
     m_data->fromPaths.resize(n);
     m_data->toPaths.resize(n);
     m_data->makeCopies.resize(n, 0);
@@ -675,6 +684,7 @@ void KsoLGrammarActions::dimension(int attribute, int n) const {
 void KsoLGrammarActions::componentStart(int component) const {
     m_data->pendingOtherOptions = 0;
     m_data->component = component;
+    releaseArray(m_data->otherOptions);
     OptimizationOption* optimization = m_option->optimization;
     switch (component) {
         case ProblemComponentVariables: replaced(optimization->variables); break;
@@ -685,20 +695,44 @@ void KsoLGrammarActions::componentStart(int component) const {
 
 void KsoLGrammarActions::componentOtherCount(int n) const {
     failIf(n < 0, componentRule(m_data->component).negativeOthers);
-    checkCountFits(n, componentRule(m_data->component).othersCount);
     m_data->pendingOtherOptions = n;
 }
 
-void KsoLGrammarActions::componentAfterAttributes() const {
-    const int n = m_data->pendingOtherOptions;
+void KsoLGrammarActions::componentAfterAttributes() const { m_data->otherPosition = 0; }
+
+void KsoLGrammarActions::componentEnd() const {
+    KsoLParserData& d = *m_data;
+    const ComponentRule& rule = componentRule(d.component);
+    const int n = d.pendingOtherOptions;
+    checkEmptyEntries(n, d.otherOptions.size(), rule.othersCount);
     bool stored = false;
-    switch (m_data->component) {
+    switch (d.component) {
         case ProblemComponentVariables: stored = m_option->setNumberOfOtherVariableOptions(n); break;
         case ProblemComponentObjectives: stored = m_option->setNumberOfOtherObjectiveOptions(n); break;
         default: stored = m_option->setNumberOfOtherConstraintOptions(n); break;
     }
-    failIf(!stored, componentRule(m_data->component).othersFailed);
-    m_data->otherPosition = 0;
+    failIf(!stored, rule.othersFailed);
+    for (size_t i = 0; i < d.otherOptions.size(); ++i) {
+        const KsoLOtherOptionRead& other = d.otherOptions[i];
+        const int position = static_cast<int>(i);
+        const KsoLOptionTexts& t = other.texts;
+        failIf(!(m_option->*rule.setOther)(position, other.numberOfItems, other.numberOfEnumerations, t.name, t.value,
+                                           t.solver, t.category, t.type, t.description),
+               "<other> element could not be initialed");
+        for (size_t k = 0; k < other.items.size(); ++k) {
+            const KsoLOtherItemRead& item = other.items[k];
+            failIf(!(m_option->*rule.setItem)(position, static_cast<int>(k), item.idx, item.value, item.lbValue,
+                                              item.ubValue),
+                   rule.itemFailed);
+        }
+        for (size_t k = 0; k < other.enumerations.size(); ++k) {
+            const KsoLEnumerationRead& e = other.enumerations[k];
+            failIf(!m_option->setOtherOptionEnumeration(d.component, position, static_cast<int>(k), e.numberOfEl,
+                                                        e.value, e.description, e.el.data()),
+                   "set <other> option enumeration failed");
+        }
+    }
+    releaseArray(d.otherOptions);
 }
 
 // Indexed value lists, also the members of a special ordered set.
@@ -771,14 +805,6 @@ void KsoLGrammarActions::valueItemStart() const {
     m_data->ubValue.clear();
     m_data->lbDualValue = 0;
     m_data->ubDualValue = 0;
-}
-
-long long KsoLGrammarActions::componentDimension() const {
-    switch (m_data->component) {
-        case ProblemComponentVariables: return m_data->numberOfVariables;
-        case ProblemComponentObjectives: return m_data->numberOfObjectives;
-        default: return m_data->numberOfConstraints;
-    }
 }
 
 void KsoLGrammarActions::checkIndex(int idx) const {
@@ -871,9 +897,6 @@ void KsoLGrammarActions::indexListCount(int n) const {
     failIf(m_ksgl->numberOfElSeen, "numberOfEl attribute previously set");
     m_ksgl->numberOfElSeen = true;
     failIf(n < 0, "number of <el> cannot be negative");
-    // mult runs hold many indexes in little text, up to one per member of the
-    // component when the document gives its size.
-    checkCountFits(n, "numberOfEl", componentDimension());
     m_ksgl->numberOfEl = n;
     m_ksgl->el.clear();
 }
@@ -1035,19 +1058,24 @@ void KsoLGrammarActions::componentOtherItems(int attribute, int n) const {
     for (const CountRule& rule : kCounts) {
         if (rule.attribute != attribute) continue;
         failIf(n < 0, rule.negative);
-        checkCountFits(n, rule.name);
     }
     (attribute == KsoLAttNumberOfEnumerations ? m_data->numberOfEnumerations : m_data->numberOfItems) = n;
     m_data->counter = 0;
 }
 
-void KsoLGrammarActions::componentOtherAfterAttributes() const {
+KsoLOptionTexts KsoLGrammarActions::optionTexts() const {
     const KsoLParserData& d = *m_data;
+    return {d.name, d.value, d.solver, d.category, d.type, d.description};
+}
+
+void KsoLGrammarActions::componentOtherAfterAttributes() const {
+    KsoLParserData& d = *m_data;
     failIf(!seen(KsoLAttName), "<other> element requires name attribute");
-    const bool stored = (m_option->*componentRule(d.component).setOther)(
-        d.otherPosition, d.numberOfItems, d.numberOfEnumerations, d.name, d.value, d.solver, d.category, d.type,
-        d.description);
-    failIf(!stored, "<other> element could not be initialed");
+    KsoLOtherOptionRead other;
+    other.numberOfItems = d.numberOfItems;
+    other.numberOfEnumerations = d.numberOfEnumerations;
+    other.texts = optionTexts();
+    d.otherOptions.push_back(std::move(other));
 }
 
 void KsoLGrammarActions::componentOtherEnd() const {
@@ -1055,6 +1083,9 @@ void KsoLGrammarActions::componentOtherEnd() const {
     // Declared enumerations left unset would be written out as elements that
     // do not read back.
     failIf(d.enumerationsRead < d.numberOfEnumerations, "fewer <enumeration> elements than specified");
+    // Items left unset would be passed on as entries the document never gave.
+    failIf(static_cast<long long>(d.otherOptions.back().items.size()) < d.numberOfItems,
+           componentRule(d.component).tooFewItems);
     ++d.otherPosition;
 }
 
@@ -1074,9 +1105,12 @@ void KsoLGrammarActions::otherItemAfterAttributes() const {
 
 void KsoLGrammarActions::otherItemEnd() const {
     KsoLParserData& d = *m_data;
-    const ComponentRule& rule = componentRule(d.component);
-    failIf(!(m_option->*rule.setItem)(d.otherPosition, d.counter, d.idx, d.value, d.lbValue, d.ubValue),
-           rule.itemFailed);
+    KsoLOtherItemRead item;
+    item.idx = d.idx;
+    item.value = d.value;
+    item.lbValue = d.lbValue;
+    item.ubValue = d.ubValue;
+    d.otherOptions.back().items.push_back(std::move(item));
     ++d.counter;
 }
 
@@ -1093,16 +1127,18 @@ void KsoLGrammarActions::enumerationNumberOfEl(int n) const { indexListCount(n);
 
 void KsoLGrammarActions::enumerationAfterAttributes() const {
     failIf(!m_ksgl->numberOfElSeen, "<other> element enumeration requires numberOfEl attribute");
-    failIf(!seen(KsoLAttValue), "<other> element enumeration requires value attribute");
+    // The writer leaves out an empty value, so an enumeration without one is read as the empty value.
 }
 
 void KsoLGrammarActions::enumerationEnd() const {
     KsoLParserData& d = *m_data;
     checkIndexListFilled();
-    const bool stored = m_option->setOtherOptionEnumeration(d.component, d.otherPosition, d.counter,
-                                                            m_ksgl->numberOfEl, d.value, d.description,
-                                                            m_ksgl->el.data());
-    failIf(!stored, "set <other> option enumeration failed");
+    KsoLEnumerationRead enumeration;
+    enumeration.numberOfEl = m_ksgl->numberOfEl;
+    enumeration.value = d.value;
+    enumeration.description = d.description;
+    enumeration.el.swap(m_ksgl->el);
+    d.otherOptions.back().enumerations.push_back(std::move(enumeration));
     releaseArray(m_ksgl->el);
     ++d.counter;
     ++d.enumerationsRead;
@@ -1112,19 +1148,34 @@ void KsoLGrammarActions::enumerationEnd() const {
 
 void KsoLGrammarActions::solverOptionsCount(int n) const {
     failIf(n < 0, "number of solver options cannot be negative");
-    checkCountFits(n, "numberOfSolverOptions");
-    failIf(!m_option->setNumberOfSolverOptions(n), "setNumberOfSolverOptions failed");
     m_data->numberOfSolverOptions = n;
     m_data->solverOptionPosition = 0;
+    releaseArray(m_data->solverOptions);
 }
 
 void KsoLGrammarActions::solverOptionsEmpty() const {
     failIf(m_data->numberOfSolverOptions > 0, "expected at least one <solverOption> element");
+    storeSolverOptions();
 }
 
 void KsoLGrammarActions::solverOptionsEnd() const {
     failIf(m_data->solverOptionPosition != m_data->numberOfSolverOptions,
            "fewer <solverOption> elements than specified");
+    storeSolverOptions();
+}
+
+void KsoLGrammarActions::storeSolverOptions() const {
+    KsoLParserData& d = *m_data;
+    failIf(!m_option->setNumberOfSolverOptions(d.numberOfSolverOptions), "setNumberOfSolverOptions failed");
+    for (size_t i = 0; i < d.solverOptions.size(); ++i) {
+        const KsoLSolverOptionRead& o = d.solverOptions[i];
+        const KsoLOptionTexts& t = o.texts;
+        const bool stored =
+            m_option->setSolverOptionContent(static_cast<int>(i), static_cast<int>(o.items.size()), t.name, t.value,
+                                             t.solver, t.category, t.type, t.description, o.items.data());
+        failIf(!stored, "setSolverOptionContent failed");
+    }
+    releaseArray(d.solverOptions);
 }
 
 void KsoLGrammarActions::solverOptionStart() const {
@@ -1170,11 +1221,13 @@ void KsoLGrammarActions::solverOptionItem(bool withText) const {
 }
 
 void KsoLGrammarActions::solverOptionEnd() const {
-    const KsoLParserData& d = *m_data;
-    const bool stored = m_option->setSolverOptionContent(d.solverOptionPosition, d.numberOfItems, d.name, d.value,
-                                                         d.solver, d.category, d.type, d.description,
-                                                         d.strings.data());
-    failIf(!stored, "setSolverOptionContent failed");
-    releaseArray(m_data->strings);
-    ++m_data->solverOptionPosition;
+    KsoLParserData& d = *m_data;
+    // The option object has room for the declared number of options only.
+    failIf(d.solverOptionPosition >= d.numberOfSolverOptions, "setSolverOptionContent failed");
+    KsoLSolverOptionRead option;
+    option.texts = optionTexts();
+    option.items.swap(d.strings);
+    d.solverOptions.push_back(std::move(option));
+    releaseArray(d.strings);
+    ++d.solverOptionPosition;
 }

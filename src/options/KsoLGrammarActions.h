@@ -3,6 +3,7 @@
 
 #include "KsoLParserData.h"
 
+#include <cstddef>
 #include <initializer_list>
 
 class KsOption;
@@ -119,7 +120,7 @@ public:
     void stringListStart(int list) const;
     void stringListCount(int n) const;
     void stringListItemStart() const;
-    void stringListItemText() const;
+    void stringListItemText(bool withText) const;
     void stringListCheckFull() const;
     void stringListEnd() const;
 
@@ -138,6 +139,7 @@ public:
     void componentStart(int component) const;
     void componentOtherCount(int n) const;
     void componentAfterAttributes() const;
+    void componentEnd() const;
 
     void valueListStart(int list) const;
     void valueListCount(int n) const;
@@ -208,11 +210,13 @@ private:
     void onceOnly(int child, const char* repeated) const;
     void unseen(std::initializer_list<int> attributes) const;
     bool seen(int attribute) const;
-    // A count attribute of n entries, named attribute: refused above both the
-    // document's length and allowance.
-    void checkCountFits(int n, const char* attribute, long long allowance = -1) const;
-    // The declared number of members of the component section being read, -1 when not given.
-    long long componentDimension() const;
+    // A count attribute that declares more entries than were found, by more than
+    // the empty forms may leave out, is refused.
+    void checkEmptyEntries(long long declared, size_t found, const char* attribute) const;
+    // The texts of the <other> or solver option being read.
+    KsoLOptionTexts optionTexts() const;
+    // The solver options read, handed to the option object at the list's end.
+    void storeSolverOptions() const;
     // The indexes of an item, by the component section being read.
     void checkIndex(int idx) const;
     void checkIndexListFilled() const;

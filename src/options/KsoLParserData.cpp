@@ -17,6 +17,8 @@ void ksolReportError(KsoLParserData* parserData, KsgLParserData* ksglData, const
         releaseArray(parserData->values);
         releaseArray(parserData->lowerBounds);
         releaseArray(parserData->upperBounds);
+        releaseArray(parserData->otherOptions);
+        releaseArray(parserData->solverOptions);
     }
     std::cout << "empty ksgl vectors in ksolerror" << std::endl;
     if (ksglData != nullptr) releaseArray(ksglData->el);

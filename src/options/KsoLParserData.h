@@ -58,6 +58,46 @@ enum KsoLAttribute : int {
     KsoLAttributeCount
 };
 
+// An <other> option of a component as read, kept until the component's end so
+// that the option object is sized by what the document gives, not by its counts.
+struct KsoLOtherItemRead {
+    int idx = 0;
+    std::string value;
+    std::string lbValue;
+    std::string ubValue;
+};
+
+struct KsoLEnumerationRead {
+    int numberOfEl = 0;
+    std::string value;
+    std::string description;
+    std::vector<int> el;
+};
+
+// The texts an <other> option of a component and a solver option both carry.
+struct KsoLOptionTexts {
+    std::string name;
+    std::string value;
+    std::string solver;
+    std::string category;
+    std::string type;
+    std::string description;
+};
+
+struct KsoLOtherOptionRead {
+    int numberOfItems = 0;
+    int numberOfEnumerations = 0;
+    KsoLOptionTexts texts;
+    std::vector<KsoLOtherItemRead> items;
+    std::vector<KsoLEnumerationRead> enumerations;
+};
+
+// A solver option as read, kept until </solverOptions> for the same reason.
+struct KsoLSolverOptionRead {
+    KsoLOptionTexts texts;
+    std::vector<std::string> items;
+};
+
 struct KsoLParserData {
     // The reentrant scanner, created and destroyed by the reader.
     void* scanner = nullptr;
@@ -72,8 +112,6 @@ struct KsoLParserData {
     bool lastTokenHidden = false;
     bool rootStarted = false;
     bool atEndOfInput = false;
-    // The length of the document's text: no count of elements can exceed it.
-    long long documentLength = 0;
 
     // Once-only flags of the children of the current section (general, system,
     // service or job; sections do not nest), and which section that is.
@@ -137,6 +175,8 @@ struct KsoLParserData {
     std::vector<double> values;
     std::vector<double> lowerBounds;
     std::vector<double> upperBounds;
+    std::vector<KsoLOtherOptionRead> otherOptions;
+    std::vector<KsoLSolverOptionRead> solverOptions;
 };
 
 // Empties a temporary array and gives its memory back.

@@ -72,7 +72,6 @@ void parseKsoL(const char* text, size_t length, KsOption* option, KsoLParserData
     // of silently ending the document.
     ScannedText scanned(text, static_cast<int>(length), parserData->scanner);
     ksolset_lineno(1, parserData->scanner);
-    parserData->documentLength = static_cast<long long>(length);
     parserData->rootStarted = false;
     parserData->atEndOfInput = false;
     parserData->inPassword = false;

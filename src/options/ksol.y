@@ -283,7 +283,9 @@ dependencies: DEPENDENCIESSTART { A.stringListStart(KsoLListDependencies); } NUM
 dependenciesBody: ENDOFELEMENT | GREATERTHAN DEPENDENCIESEND
     | GREATERTHAN jobIDItems DEPENDENCIESEND { A.stringListCheckFull(); } ;
 jobIDItems: jobIDItem | jobIDItems jobIDItem ;
-jobIDItem: JOBIDSTART { A.stringListItemStart(); } GREATERTHAN ELEMENTTEXT { A.stringListItemText(); } JOBIDEND ;
+jobIDItem: JOBIDSTART { A.stringListItemStart(); } jobIDItemBody ;
+jobIDItemBody: ENDOFELEMENT { A.stringListItemText(false); } | GREATERTHAN JOBIDEND { A.stringListItemText(false); }
+    | GREATERTHAN ELEMENTTEXT { A.stringListItemText(true); } JOBIDEND ;
 
 requiredDirectories: REQUIREDDIRECTORIESSTART { A.stringListStart(KsoLListRequiredDirectories); }
       NUMBEROFPATHSATT QUOTE integer QUOTE { A.stringListCount($integer); } requiredDirectoriesBody
@@ -322,7 +324,9 @@ directoriesToDeleteBody: ENDOFELEMENT | GREATERTHAN DIRECTORIESTODELETEEND
     | GREATERTHAN pathItems DIRECTORIESTODELETEEND { A.stringListCheckFull(); } ;
 
 pathItems: pathItem | pathItems pathItem ;
-pathItem: PATHSTART { A.stringListItemStart(); } GREATERTHAN ELEMENTTEXT { A.stringListItemText(); } PATHEND ;
+pathItem: PATHSTART { A.stringListItemStart(); } pathItemBody ;
+pathItemBody: ENDOFELEMENT { A.stringListItemText(false); } | GREATERTHAN PATHEND { A.stringListItemText(false); }
+    | GREATERTHAN ELEMENTTEXT { A.stringListItemText(true); } PATHEND ;
 
 processesToKill: PROCESSESTOKILLSTART { A.stringListStart(KsoLListProcessesToKill); }
       NUMBEROFPROCESSESATT QUOTE integer QUOTE { A.stringListCount($integer); } processesToKillBody
@@ -330,8 +334,9 @@ processesToKill: PROCESSESTOKILLSTART { A.stringListStart(KsoLListProcessesToKil
 processesToKillBody: ENDOFELEMENT | GREATERTHAN PROCESSESTOKILLEND
     | GREATERTHAN processItems PROCESSESTOKILLEND { A.stringListCheckFull(); } ;
 processItems: processItem | processItems processItem ;
-processItem: PROCESSSTART { A.stringListItemStart(); } GREATERTHAN ELEMENTTEXT { A.stringListItemText(); }
-      PROCESSEND ;
+processItem: PROCESSSTART { A.stringListItemStart(); } processItemBody ;
+processItemBody: ENDOFELEMENT { A.stringListItemText(false); } | GREATERTHAN PROCESSEND { A.stringListItemText(false); }
+    | GREATERTHAN ELEMENTTEXT { A.stringListItemText(true); } PROCESSEND ;
 
 inputDirectoriesToMove: INPUTDIRECTORIESTOMOVESTART { A.pathPairListStart(KsoLPairsInputDirectories); }
       NUMBEROFPATHPAIRSATT QUOTE integer QUOTE { A.pathPairListCount($integer); } inputDirectoriesToMoveBody
@@ -360,8 +365,8 @@ outputDirectoriesToMoveBody: ENDOFELEMENT | GREATERTHAN OUTPUTDIRECTORIESTOMOVEE
 pathPairs: pathPair | pathPairs pathPair ;
 pathPair: PATHPAIRSTART { A.pathPairStart(); } pathPairAttributes pathPairEnd { A.pathPairEnd(); } ;
 pathPairAttributes: %empty | pathPairAttributes pathPairAttribute ;
-pathPairAttribute: FROMATT ATTRIBUTETEXT QUOTE { A.pathPairFrom(); }
-    | TOATT ATTRIBUTETEXT QUOTE { A.pathPairTo(); }
+pathPairAttribute: FROMATT attributeValue { A.pathPairFrom(); }
+    | TOATT attributeValue { A.pathPairTo(); }
     | MAKECOPYATT ATTRIBUTETEXT QUOTE { A.pathPairMakeCopy(); } ;
 pathPairEnd: ENDOFELEMENT | GREATERTHAN PATHPAIREND ;
 
@@ -383,7 +388,7 @@ optimizationBody: ENDOFELEMENT
 variablesOpt: %empty | variables ;
 
 variables: VARIABLESSTART { A.componentStart(ProblemComponentVariables); } variablesAttribute
-      { A.componentAfterAttributes(); } variablesBody ;
+      { A.componentAfterAttributes(); } variablesBody { A.componentEnd(); } ;
 variablesAttribute: %empty
     | NUMBEROFOTHERVARIABLEOPTIONSATT QUOTE integer QUOTE { A.componentOtherCount($integer); } ;
 variablesBody: ENDOFELEMENT
@@ -393,7 +398,7 @@ variablesBody: ENDOFELEMENT
 objectivesOpt: %empty | objectives ;
 
 objectives: OBJECTIVESSTART { A.componentStart(ProblemComponentObjectives); } objectivesAttribute
-      { A.componentAfterAttributes(); } objectivesBody ;
+      { A.componentAfterAttributes(); } objectivesBody { A.componentEnd(); } ;
 objectivesAttribute: %empty
     | NUMBEROFOTHEROBJECTIVEOPTIONSATT QUOTE integer QUOTE { A.componentOtherCount($integer); } ;
 objectivesBody: ENDOFELEMENT
@@ -403,7 +408,7 @@ objectivesBody: ENDOFELEMENT
 constraintsOpt: %empty | constraints ;
 
 constraints: CONSTRAINTSSTART { A.componentStart(ProblemComponentConstraints); } constraintsAttribute
-      { A.componentAfterAttributes(); } constraintsBody ;
+      { A.componentAfterAttributes(); } constraintsBody { A.componentEnd(); } ;
 constraintsAttribute: %empty
     | NUMBEROFOTHERCONSTRAINTOPTIONSATT QUOTE integer QUOTE { A.componentOtherCount($integer); } ;
 constraintsBody: ENDOFELEMENT

@@ -51,4 +51,15 @@ protected:
                                        ErrorResult which);
 };
 
+class IndexValue;
+
+// An initial value of an option document for one of n variables with these
+// bounds: ErrorClass "Illegal index value in variable initialization" for an
+// index outside them, "Initial value outside of bounds" for a value outside
+// the variable's bounds (the largest double standing for a missing bound).
+void checkInitialValue(const IndexValue& entry, int n, const double* lower, const double* upper);
+
+// The integer at the start of an option's value text as atoi reads it, held to the range of int.
+int optionIntegerValue(const std::string& text);
+
 #endif

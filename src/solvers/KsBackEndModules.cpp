@@ -93,6 +93,10 @@ private:
 
 ModuleSlot<KsCbcModule> g_cbc("libks_cbc_module.so", "ksCbcModule", "Cbc");
 ModuleSlot<KsSymphonyModule> g_symphony("libks_symphony_module.so", "ksSymphonyModule", "SYMPHONY");
+ModuleSlot<KsLpModule> g_dylp("libks_dylp_module.so", "ksDylpModule", "DyLP");
+ModuleSlot<KsLpModule> g_vol("libks_vol_module.so", "ksVolModule", "Vol");
+ModuleSlot<KsBonminModule> g_bonmin("libks_bonmin_module.so", "ksBonminModule", "Bonmin");
+ModuleSlot<KsIpoptModule> g_ipopt("libks_ipopt_module.so", "ksIpoptModule", "Ipopt");
 
 }  // namespace
 
@@ -100,4 +104,11 @@ const KsCbcModule& loadCbcModule() { return g_cbc.load(); }
 
 const KsSymphonyModule& loadSymphonyModule() { return g_symphony.load(); }
 
+const KsLpModule& loadDylpModule() { return g_dylp.load(); }
+
+const KsLpModule& loadVolModule() { return g_vol.load(); }
+const KsBonminModule& loadBonminModule() { return g_bonmin.load(); }
+
 const KsSymphonyModule* loadedSymphonyModule() { return g_symphony.loaded(); }
+
+const KsIpoptModule& loadIpoptModule() { return g_ipopt.load(); }

@@ -8,6 +8,7 @@
 #include "OsiClpSolverInterface.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -19,6 +20,8 @@ namespace {
 
 OsiSolverInterface* newClp() { return new OsiClpSolverInterface(); }
 OsiSolverInterface* newSymphony() { return loadSymphonyModule().create(); }
+OsiSolverInterface* newVol() { return loadVolModule().create(); }
+OsiSolverInterface* newDylp() { return loadDylpModule().create(); }
 
 // Back-ends by a part of the solver name, first match wins; a row without a
 // constructor refuses the name with its message.
@@ -30,10 +33,10 @@ struct BackEnd {
 
 const BackEnd kBackEnds[] = {
     {"clp", newClp, nullptr},
-    {"vol", nullptr, "the Vol solver requested is not present"},
+    {"vol", newVol, nullptr},
     {"cplex", nullptr, "a supported solver was not defined"},
     {"glpk", nullptr, "a supported solver was not defined"},
-    {"dylp", nullptr, "the DyLP solver requested is not present"},
+    {"dylp", newDylp, nullptr},
     {"symphony", newSymphony, nullptr},
 };
 
@@ -226,14 +229,28 @@ void QuillonSolver::loadProblemIntoBackEnd() {
         for (double& cost : negatedCosts) cost = -cost;
         costs = negatedCosts.data();
     }
+    // A row's constant is part of its body; the solvers see it moved into the bounds.
+    const double* rowLower = instance.getConstraintLowerBounds();
+    const double* rowUpper = instance.getConstraintUpperBounds();
+    const int m = instance.getConstraintNumber();
+    const double* constants = instance.m_mdConstraintConstants;
+    std::vector<double> shiftedLower, shiftedUpper;
+    if (constants != nullptr && std::any_of(constants, constants + m, [](double c) { return c != 0.0; })) {
+        shiftedLower.assign(rowLower, rowLower + m);
+        shiftedUpper.assign(rowUpper, rowUpper + m);
+        for (int i = 0; i < m; ++i) {
+            if (shiftedLower[i] > -DBL_MAX) shiftedLower[i] -= constants[i];
+            if (shiftedUpper[i] < DBL_MAX) shiftedUpper[i] -= constants[i];
+        }
+        rowLower = shiftedLower.data();
+        rowUpper = shiftedUpper.data();
+    }
     if (m_coinPackedMatrix != nullptr) {
-        m_osiSolver->loadProblem(*m_coinPackedMatrix, lower, upper, costs, instance.getConstraintLowerBounds(),
-                                 instance.getConstraintUpperBounds());
+        m_osiSolver->loadProblem(*m_coinPackedMatrix, lower, upper, costs, rowLower, rowUpper);
     } else {
         const SparseMatrix* stored = instance.getLinearConstraintCoefficientsInColumnMajor();
-        m_osiSolver->loadProblem(n, instance.getConstraintNumber(), stored->starts, stored->indexes, stored->values,
-                                 lower, upper, costs, instance.getConstraintLowerBounds(),
-                                 instance.getConstraintUpperBounds());
+        m_osiSolver->loadProblem(n, m, stored->starts, stored->indexes, stored->values, lower, upper, costs, rowLower,
+                                 rowUpper);
     }
     m_osiSolver->setObjSense(maximises() && !symphonyMaximises() ? -1.0 : 1.0);
     if (!integerColumns.empty()) {

@@ -16,9 +16,9 @@ class OsiSolverInterface;
 class OsiSymSolverInterface;
 
 // The adapter for linear and mixed-integer linear programs. m_sSolverName picks
-// the Osi back-end: a name containing "clp" Clp, "symphony" SYMPHONY; "vol"
-// and "dylp" name back-ends this build does not have, "cplex" and "glpk" ones
-// it does not support. Any other name becomes "cbc" for an instance with
+// the Osi back-end: a name containing "clp" Clp, "vol" Vol, "dylp" DyLP,
+// "symphony" SYMPHONY (the last three from modules loaded on first use);
+// "cplex" and "glpk" name ones it does not support. Any other name becomes "cbc" for an instance with
 // integer variables (Cbc on Clp) and "clp" otherwise.
 class QuillonSolver : public DefaultSolver {
 public:
@@ -82,6 +82,7 @@ private:
     void releaseCbcArguments();
     void fillResultHeader();
     void writeGeneralResult();
+    void writeVolumeStatus(const OsiSolverInterface& solver);
     void storeBasisLists(const int* statuses, int count, int component, const char* unknownCodeMessage);
 };
 

@@ -79,14 +79,6 @@ const OsiName* findOsiName(const OsiName* table, size_t count, const std::string
     return nullptr;
 }
 
-// The integer at the start of text as atoi reads it, held to the range of int.
-int integerValue(const std::string& text) {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
-
 void applyHint(OsiSolverInterface& solver, int key, const std::string& value, OsiHintStrength strength) {
     solver.setHintParam(static_cast<OsiHintParam>(key), value == "true", strength);
 }
@@ -100,7 +92,7 @@ void applyDbl(OsiSolverInterface& solver, int key, const std::string& value, Osi
 }
 
 void applyInt(OsiSolverInterface& solver, int key, const std::string& value, OsiHintStrength) {
-    solver.setIntParam(static_cast<OsiIntParam>(key), integerValue(value));
+    solver.setIntParam(static_cast<OsiIntParam>(key), optionIntegerValue(value));
 }
 
 // The four option types, each with its name table and setter.
@@ -251,14 +243,7 @@ void QuillonSolver::applyInitialVariableValues() {
     for (int k = 0; k < count; ++k) {
         const IndexValue* entry = values[k];
         if (entry == nullptr) continue;
-        if (entry->idx < 0 || entry->idx >= n) throw ErrorClass("Illegal index value in variable initialization");
-        const double lb = lower[entry->idx];
-        const double ub = upper[entry->idx];
-        // The largest double stands for a missing bound; a NaN lies within no bounds.
-        if (std::isnan(entry->value) || (lb > -DBL_MAX && entry->value < lb) ||
-            (ub < DBL_MAX && entry->value > ub)) {
-            throw ErrorClass("Initial value outside of bounds");
-        }
+        checkInitialValue(*entry, n, lower, upper);
         start[entry->idx] = entry->value;
         given[entry->idx] = true;
     }

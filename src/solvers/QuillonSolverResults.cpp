@@ -179,6 +179,32 @@ void QuillonSolver::storeBasisLists(const int* statuses, int count, int componen
     }
 }
 
+// The volume algorithm answers approximately; its statuses say so.
+void QuillonSolver::writeVolumeStatus(const OsiSolverInterface& solver) {
+    struct VolumeStatus {
+        bool (OsiSolverInterface::*query)() const;
+        const char* type;
+        const char* description;
+    };
+    static const VolumeStatus kVolumeStatuses[] = {
+        {&OsiSolverInterface::isProvenOptimal, "optimal",
+         "the volume algorithm's solution is approximate: optimal within the tolerances asked"},
+        {&OsiSolverInterface::isProvenPrimalInfeasible, "infeasible", "the problem is primal infeasible"},
+        {&OsiSolverInterface::isProvenDualInfeasible, "unbounded", "the problem is unbounded"},
+        {&OsiSolverInterface::isIterationLimitReached, "other",
+         "iteration limit reached; the volume algorithm's solution is approximate"},
+    };
+    for (const VolumeStatus& status : kVolumeStatuses) {
+        if ((solver.*status.query)()) {
+            m_result->setSolutionStatus(0, status.type, status.description);
+            return;
+        }
+    }
+    m_result->setSolutionStatus(0, "other",
+                                "the volume algorithm stopped before reaching the tolerances asked; its solution is "
+                                "approximate");
+}
+
 void QuillonSolver::writeResult(OsiSolverInterface* solver) {
     try {
         const int n = solver->getNumCols();
@@ -202,7 +228,9 @@ void QuillonSolver::writeResult(OsiSolverInterface* solver) {
             solver->getColSolution() == nullptr) {
             status = &kOsiRelaxationDualInfeasible;
         }
-        if (status != nullptr) {
+        if (solverNameContains("vol")) {
+            writeVolumeStatus(*solver);
+        } else if (status != nullptr) {
             m_result->setSolutionStatus(0, status->type, status->description);
         } else if (holds(*solver, &OsiSolverInterface::isAbandoned)) {
             m_result->setSolutionStatus(0, "other", "there are numerical difficulties");

@@ -11,9 +11,6 @@
 
 namespace {
 
-const std::string kIpoptMissing = "the Ipopt solver requested is not present: the IpoptSolver adapter is not built yet";
-const std::string kBonminMissing =
-    "the Bonmin solver requested is not present: the BonminSolver adapter is not built yet";
 
 TEST(KsBuildSolver, TheFirstTextTheNameContainsDecides) {
     const struct {
@@ -22,9 +19,9 @@ TEST(KsBuildSolver, TheFirstTextTheNameContainsDecides) {
         std::string backEnd;
         std::string refusal;
     } cases[] = {
-        {"ipopt", "IpoptSolver", "", kIpoptMissing},
-        {"ipopt-3", "IpoptSolver", "", kIpoptMissing},
-        {"myipopt", "IpoptSolver", "", kIpoptMissing},
+        {"ipopt", "IpoptSolver", "", ""},
+        {"ipopt-3", "IpoptSolver", "", ""},
+        {"myipopt", "IpoptSolver", "", ""},
         {"lindo", "", "", "the Lindo solver requested is not present"},
         {"clp", "QuillonSolver", "clp", ""},
         {"cplex", "", "", "the Cplex solver requested is not present"},
@@ -33,13 +30,13 @@ TEST(KsBuildSolver, TheFirstTextTheNameContainsDecides) {
         {"symphony", "QuillonSolver", "symphony", ""},
         {"knitro", "", "", "the Knitro solver requested is not present"},
         {"vol", "QuillonSolver", "vol", ""},
-        {"bonmin", "BonminSolver", "", kBonminMissing},
+        {"bonmin", "BonminSolver", "", ""},
         {"couenne", "CouenneSolver", "", "the Couenne solver requested is not present"},
         {"cbc", "QuillonSolver", "cbc", ""},
         {"xyz", "QuillonSolver", "cbc", ""},
         {"", "QuillonSolver", "cbc", ""},
         // The table's order decides between two texts of one name.
-        {"clp-ipopt", "IpoptSolver", "", kIpoptMissing},
+        {"clp-ipopt", "IpoptSolver", "", ""},
         {"symphony-clp", "QuillonSolver", "clp", ""},
         {"bonmin-glpk", "", "", "the GLPK solver requested is not present"},
         {"couenne-vol", "QuillonSolver", "vol", ""},
@@ -88,12 +85,17 @@ TEST(KsBuildSolver, SolvesWithTheChosenAdapterOrFailsWithItsMessage) {
         {"cbc", "data/mip_two_integer_variables.ksil", "Quillon cbc", "", false},
         {"xyz", "data/mip_two_integer_variables.ksil", "Quillon cbc", "", false},
         {"symphony", "data/mip_two_integer_variables.ksil", "Quillon symphony", "", false},
-        {"", "data/nlp_one_quadratic_term.ksil", "", kIpoptMissing, false},
-        {"", "data/minlp_integer_and_quadratic.ksil", "", kBonminMissing, false},
+        {"", "data/nlp_one_quadratic_term.ksil", "Quillon Ipopt", "", false},
+        {"ipopt", "data/nlp_one_nonlinear_expression.ksil", "Quillon Ipopt", "", false},
+        {"ipopt", "data/mip_two_integer_variables.ksil", "",
+         "Ipopt FAILED TO SOLVE THE PROBLEM: Ipopt does not solve integer programs -- please try Bonmin or Couenne",
+         true},
+        {"", "data/minlp_integer_and_quadratic.ksil", "Quillon Bonmin", "", false},
         {"glpk", "data/lp_two_variables.ksil", "", "the GLPK solver requested is not present", false},
         {"", nullptr, "", "there was a NULL instance sent to buildSolver", false},
         {"clp", nullptr, "", "there is no instance", true},
-        {"vol", "data/lp_two_variables.ksil", "", "the Vol solver requested is not present", true},
+        {"dylp", "data/lp_two_variables.ksil", "Quillon dylp", "", false},
+        {"dylp", "data/mip_two_integer_variables.ksil", "", "DyLP cannot do integer programming", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name + " on " + (c.fixture != nullptr ? c.fixture : "no instance"));
@@ -105,7 +107,10 @@ TEST(KsBuildSolver, SolvesWithTheChosenAdapterOrFailsWithItsMessage) {
             EXPECT_EQ(message, "<no error>");
             EXPECT_WELL_FORMED_XML(result);
             EXPECT_EQ(apptest::elementText(result, "solverInvoked"), c.solverInvoked);
-            EXPECT_EQ(apptest::attributeOf(result, "status", "type"), "optimal");
+            // Ipopt and Bonmin vouch for a local optimum only.
+            EXPECT_EQ(apptest::attributeOf(result, "status", "type"),
+                      c.solverInvoked == "Quillon Ipopt" || c.solverInvoked == "Quillon Bonmin" ? "locallyOptimal"
+                                                                                                : "optimal");
         } else if (c.errorDocument) {
             EXPECT_WELL_FORMED_XML(message);
             EXPECT_EQ(apptest::attributeOf(message, "generalStatus", "type"), "error");

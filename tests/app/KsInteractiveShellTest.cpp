@@ -1,3 +1,4 @@
+#include "FakeSoapService.h"
 #include "KsInteractiveShell.h"
 #include "KsVersion.h"
 #include "ProgramRun.h"
@@ -120,13 +121,31 @@ TEST(KsInteractiveShell, SolveWritesTheResultFileAndSaysWhere) {
 }
 
 TEST(KsInteractiveShell, ARemoteCommandAsksForTheServiceLocationFirst) {
+    kstest::FakeSoapService service({{kstest::ReplyMode::whole, kstest::soapAnswer("getJobID", "job-7")},
+                                     {kstest::ReplyMode::whole, kstest::soapAnswer("send", "true")}});
     TempFolder folder;
-    const ProgramRun r = runShell(folder, "send\nhttp://127.0.0.1:9/service\nlist\nquit\n");
+    const std::string good = apptest::testFile("data/lp_two_variables.ksil");
+    const ProgramRun r = runShell(folder, "ksil " + good + "\nsend\n" + service.location() + "\nlist\nquit\n");
     EXPECT_EQ(r.exitCode, 0);
     const std::string out = afterBanner(r);
     const std::string asked = kPrompt + "\nA service location is required\nPlease the URL of the remote service: ";
-    EXPECT_EQ(out.compare(kOpening.size(), asked.size(), asked), 0) << out;
-    EXPECT_NE(out.find(kListing + "Service Location = http://127.0.0.1:9/service\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(asked), std::string::npos) << out;
+    // send asked for a job first, and the job stays for the next commands.
+    EXPECT_EQ(service.requests().size(), 2u);
+    EXPECT_NE(out.find(kListing + "KsiL file = " + good + "\nService Location = " + service.location() +
+                       "\nJob ID = job-7\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST(KsInteractiveShell, AnUnreachableServiceIsReportedAndTheShellGoesOn) {
+    TempFolder folder;
+    const ProgramRun r = runShell(folder, "serviceLocation http://127.0.0.1:9/service\ngetJobID\nlist\nquit\n");
+    EXPECT_EQ(r.exitCode, 0);
+    const std::string out = afterBanner(r);
+    EXPECT_NE(out.find("<generalStatus type=\"error\""), std::string::npos) << out;
+    EXPECT_NE(out.find(kListing + "Service Location = http://127.0.0.1:9/service\n\n" + kPrompt), std::string::npos)
+        << out;
 }
 
 // Reads what the terminal shows until it holds text or the deadline passes.

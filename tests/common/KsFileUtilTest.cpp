@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +70,43 @@ TEST(KsFileUtil, FailureMessages) {
               " There was a problem reading the file: /tmp\n");
     EXPECT_EQ(kstest::errorMessageOf([&] { util.writeStringToFile("/nonexistent-dir/out.ksrl", "x"); }),
               " There was a problem opening the file: /nonexistent-dir/out.ksrl\n");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Ends the process with 0 when reading /dev/zero in 256 MB of address space
+// fails with the out-of-memory message.
+[[noreturn]] void readZeroWithLittleMemory() {
+    rlimit limit{};
+    limit.rlim_cur = rlim_t{256} << 20;
+    limit.rlim_max = limit.rlim_cur;
+    setrlimit(RLIMIT_AS, &limit);
+    KsFileUtil util;
+    const std::string message = kstest::errorMessageOf([&] { util.readFileToString("/dev/zero"); });
+    std::fputs(message.c_str(), stderr);
+    std::exit(message == " There was not enough memory to read the file: /dev/zero\n" ? 0 : 1);
+}
+#endif
+
+// A device without end is read up to a bound and refused beyond it.
+TEST(KsFileUtil, EndlessAndTooLargeInputsBecomeErrors) {
+    KsFileUtil util;
+    EXPECT_EQ(kstest::errorMessageOf([&] { util.readFileToString("/dev/zero", 1 << 20); }),
+              " The file gives more than 1048576 bytes and is not read: /dev/zero\n");
+    EXPECT_EQ(util.readFileToString("/dev/null", 0), "");
+    // A regular file may always give its own size.
+    const std::string path = tempPath("bounded");
+    EXPECT_TRUE(util.writeStringToFile(path, std::string(100000, 'x')));
+    EXPECT_EQ(util.readFileToString(path.c_str(), 0).size(), 100000u);
+    std::remove(path.c_str());
+}
+
+TEST(KsFileUtil, RunningOutOfMemoryWhileReadingIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit cannot be set under the address sanitizer";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(readZeroWithLittleMemory(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 TEST(KsFileUtil, WriteToFullDeviceIsAnError) {

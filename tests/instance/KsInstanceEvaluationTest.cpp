@@ -538,6 +538,30 @@ TEST(KsInstanceEvaluation, CachingAndTheEvaluatedOrder) {
              EXPECT_FALSE(i.m_bADFunctionRecorded);
              EXPECT_EQ(i.m_adFunction, nullptr);
          }},
+        {"objective values alone at a new point, then every kind of row read there without newX",
+         // objective x0 squared, constraint e to the x0
+         TestModel{1, {{}}, {}, 1, {}, {}, true, {},
+                   {{-1, op<KsnLNodeSquare>({x(0)})}, {0, op<KsnLNodeExp>({x(0)})}}},
+         [&](KsInstance& i) {
+             Point zero = {0.0};
+             Point one = {1.0};
+             for (int read = 0; read < 3; ++read) {
+                 SCOPED_TRACE(read);
+                 i.calculateAllConstraintFunctionValues(zero.data(), nullptr, nullptr, true, 0);
+                 EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(one.data(), nullptr, nullptr, true, 0)[0],
+                                  1.0);
+                 const double constraint =
+                     read == 0   ? i.calculateAllConstraintFunctionValues(one.data(), false)[0]
+                     : read == 1 ? i.calculateFunctionValue(0, one.data(), false)
+                                 : i.calculateAllConstraintFunctionValues(one.data(), nullptr, nullptr, false, 0)[0];
+                 EXPECT_DOUBLE_EQ(constraint, std::exp(1.0));
+                 EXPECT_DOUBLE_EQ(i.calculateFunctionValue(-1, one.data(), false), 1.0);
+             }
+             // Constraint values alone by the trees, then the objective read without newX.
+             i.calculateAllObjectiveFunctionValues(zero.data(), true);
+             i.calculateAllConstraintFunctionValues(one.data(), true);
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(one.data(), false)[0], 1.0);
+         }},
     };
     for (const CachingCase& c : cases) {
         SCOPED_TRACE(c.name);

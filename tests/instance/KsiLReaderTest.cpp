@@ -120,7 +120,8 @@ TEST(KsiLReader, HeaderAndRegularSections) {
     const Objective* profit = instance->instanceData->objectives->obj[0];
     EXPECT_EQ(profit->name, "profit");
     EXPECT_EQ(profit->weight, 1.0);
-    EXPECT_TRUE(std::isnan(instance->instanceData->objectives->obj[1]->weight));
+    // No weight attribute: the weight the writers leave out.
+    EXPECT_EQ(instance->instanceData->objectives->obj[1]->weight, 1.0);
     double** dense = instance->getDenseObjectiveCoefficients();
     EXPECT_EQ(arrayOf(dense[0], 6), (std::vector<double>{1, 0, 0, 0, 3.5, 0}));
     EXPECT_EQ(arrayOf(dense[1], 6), (std::vector<double>(6, 0.0)));
@@ -294,6 +295,61 @@ struct ValidCase {
     std::string document;
     std::function<void(KsInstance*)> check;
 };
+
+// The XML Schema spellings NaN, INF and -INF wherever a document holds a double.
+TEST(KsiLReader, SchemaDoubleSpellingsEverywhere) {
+    const std::string document = data(
+        R"(<variables numberOfVariables="2"><var lb="-INF" ub="NaN"/><var ub="INF"/></variables>)"
+        R"(<objectives numberOfObjectives="1"><obj constant="NaN" weight="INF" numberOfObjCoef="1">)"
+        R"(<coef idx="0">NaN</coef></obj></objectives>)"
+        R"(<constraints numberOfConstraints="1"><con lb="NaN" ub="-INF" constant="INF"/></constraints>)"
+        R"(<linearConstraintCoefficients numberOfValues="2"><start><el>0</el><el>1</el><el>2</el></start>)"
+        R"(<rowIdx><el mult="2">0</el></rowIdx><value><el>NaN</el><el>-INF</el></value>)"
+        R"(</linearConstraintCoefficients>)"
+        R"(<quadraticCoefficients numberOfQuadraticTerms="1"><qTerm idx="0" idxOne="0" idxTwo="1" coef="NaN"/>)"
+        R"(</quadraticCoefficients><nonlinearExpressions numberOfNonlinearExpressions="1"><nl idx="0">)"
+        R"(<sum><number value="NaN"/><number value="-INF"/><variable idx="1" coef="NaN"/></sum>)"
+        R"(</nl></nonlinearExpressions>)");
+    KsiLReader reader;
+    KsInstance* in = reader.readKsiL(document);
+    const InstanceData* d = in->instanceData;
+    EXPECT_EQ(d->variables->var[0]->lb, -DBL_MAX);
+    EXPECT_TRUE(std::isnan(d->variables->var[0]->ub));
+    EXPECT_EQ(d->variables->var[1]->ub, DBL_MAX);
+    EXPECT_TRUE(std::isnan(d->objectives->obj[0]->constant));
+    EXPECT_EQ(d->objectives->obj[0]->weight, DBL_MAX);
+    EXPECT_TRUE(std::isnan(d->objectives->obj[0]->coef[0]->value));
+    EXPECT_TRUE(std::isnan(d->constraints->con[0]->lb));
+    EXPECT_EQ(d->constraints->con[0]->ub, -DBL_MAX);
+    EXPECT_EQ(d->constraints->con[0]->constant, DBL_MAX);
+    EXPECT_TRUE(std::isnan(d->linearConstraintCoefficients->value->el[0]));
+    EXPECT_EQ(d->linearConstraintCoefficients->value->el[1], -DBL_MAX);
+    EXPECT_TRUE(std::isnan(d->quadraticCoefficients->qTerm[0]->coef));
+    EXPECT_EQ(rootXml(d->nonlinearExpressions->nl[0]),
+              R"(<sum><number  value="NaN" type="real"/><number  value="-INF" type="real"/>)"
+              R"(<variable  idx="1"  coef="NaN"/></sum>)");
+}
+
+// "-0" scans as an integer; where a double stands it keeps its sign.
+TEST(KsiLReader, NegativeZeroKeepsItsSign) {
+    KsiLReader reader;
+    KsInstance* in = reader.readKsiL(data(
+        std::string(kTwoVariables) + kOneObjective + kOneConstraint +
+        R"(<quadraticCoefficients numberOfQuadraticTerms="1"><qTerm idx="0" idxOne="0" idxTwo="1" coef="-0"/>)"
+        R"(</quadraticCoefficients><nonlinearExpressions numberOfNonlinearExpressions="1"><nl idx="-0">)"
+        R"(<plus><number value="-0"/><variable idx="1" coef="-00"/></plus></nl></nonlinearExpressions>)"));
+    const InstanceData* d = in->instanceData;
+    EXPECT_TRUE(std::signbit(d->quadraticCoefficients->qTerm[0]->coef));
+    EXPECT_EQ(d->nonlinearExpressions->nl[0]->idx, 0);
+    EXPECT_EQ(rootXml(d->nonlinearExpressions->nl[0]),
+              R"(<plus><number  value="-0" type="real"/><variable  idx="1"  coef="-0"/></plus>)");
+
+    KsiLReader linearReader;
+    const DoubleVector* values =
+        linearReader.readKsiL(data(linear(std::string(kStartEl) + kRowIdxEl + "<value><el mult=\"3\">-0</el></value>")))
+            ->instanceData->linearConstraintCoefficients->value;
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::signbit(values->el[k])) << k;
+}
 
 TEST(KsiLReader, SmallDocumentsThatRead) {
     const std::vector<ValidCase> cases = {
@@ -552,7 +608,7 @@ TEST(KsiLReader, MalformedDocuments) {
         // Nodes built before the fault are released (the sanitizer pass checks it).
         {"a syntax error inside a tree", data(nonlinear(R"(<nl idx="0"><plus><sum><number value="1"/></plus></nl>)")),
          "syntax error, unexpected PLUSEND"},
-        {"a spurious character inside a tree", data(nonlinear(R"(<nl idx="0"><max><E/><sqrt><E/></sqrt></max></nl>)")),
+        {"a spurious character inside a tree", data(nonlinear(R"(<nl idx="0"><max><E/><tan><E/></tan></max></nl>)")),
          "encountered a spurious character in the lexer", true},
         {"a bad number inside a tree", data(nonlinear(R"(<nl idx="0"><times><variable idx="0"/><number value="." /></times></nl>)")),
          "encountered a spurious character in the lexer", true},
@@ -639,7 +695,7 @@ TEST(KsiLReader, MalformedDocuments) {
          "encountered a spurious character in the lexer", true},
         {"a token after </ksil>", "<ksil><instanceData></instanceData></ksil>>",
          "syntax error, unexpected GREATERTHAN, expecting $end"},
-        {"an unknown operator", data(nonlinear(R"(<nl idx="0"><sqrt><E/></sqrt></nl>)")),
+        {"an unknown operator", data(nonlinear(R"(<nl idx="0"><tan><E/></tan></nl>)")),
          "encountered a spurious character in the lexer", true},
     };
     for (const MalformedCase& c : cases) {

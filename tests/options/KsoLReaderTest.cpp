@@ -300,8 +300,6 @@ TEST(KsoLReader, GrammarChecksFailWithTheirMessageAndLine) {
          "objective index must be negative", 1},
         {otherVariable("<other name=\"a\" numberOfEnumerations=\"1\"><enumeration value=\"v\"/></other>"),
          "<other> element enumeration requires numberOfEl attribute", 1},
-        {otherVariable("<other name=\"a\" numberOfEnumerations=\"1\"><enumeration numberOfEl=\"0\"/></other>"),
-         "<other> element enumeration requires value attribute", 1},
         {otherVariable("<other name=\"a\" numberOfEnumerations=\"1\"><enumeration numberOfEl=\"0\" value=\"v\"/>"
                        "<enumeration numberOfEl=\"0\" value=\"w\"/></other>"),
          "more <enumeration> elements than specified", 1},
@@ -419,58 +417,111 @@ TEST(KsoLReader, CountsAndRunsThatWouldOverflowAreRefused) {
     }
 }
 
-// A count is refused at its attribute when the document's text could not hold
-// that many entries, before anything is allocated for them.
-TEST(KsoLReader, CountsBeyondTheDocumentAreRefused) {
+// Arrays grow as entries arrive: a huge count in a few bytes allocates nothing
+// for it, and the entries found are checked against it with the element's own
+// message. Only the empty forms store entries the text does not hold, and no
+// more than a bounded number of them.
+TEST(KsoLReader, HugeCountsAllocateOnlyWhatTheDocumentGives) {
     const std::string huge = "2000000000";
+    const std::string tooMany = " leaves more than 100000 entries empty\n";
     struct Case {
         std::string document;
-        std::string attribute;
+        std::string message;
     };
     const std::vector<Case> cases = {
-        {optimization("<solverOptions numberOfSolverOptions=\"" + huge + "\"/>"), "numberOfSolverOptions"},
-        {optimization("<variables numberOfOtherVariableOptions=\"" + huge + "\"/>"), "numberOfOtherVariableOptions"},
-        {optimization("<objectives numberOfOtherObjectiveOptions=\"" + huge + "\"/>"), "numberOfOtherObjectiveOptions"},
+        {optimization("<solverOptions numberOfSolverOptions=\"" + huge + "\"/>"),
+         "expected at least one <solverOption> element\n"},
+        {optimization("<solverOptions numberOfSolverOptions=\"" + huge + "\"><solverOption name=\"a\"/>"
+                      "</solverOptions>"),
+         "fewer <solverOption> elements than specified\n"},
+        {optimization("<solverOptions numberOfSolverOptions=\"1\"><solverOption name=\"a\"/><solverOption "
+                      "name=\"b\"/></solverOptions>"),
+         "setSolverOptionContent failed\n"},
+        {optimization("<variables numberOfOtherVariableOptions=\"" + huge + "\"/>"),
+         "numberOfOtherVariableOptions" + tooMany},
+        {optimization("<objectives numberOfOtherObjectiveOptions=\"" + huge + "\"/>"),
+         "numberOfOtherObjectiveOptions" + tooMany},
         {optimization("<constraints numberOfOtherConstraintOptions=\"" + huge + "\"/>"),
-         "numberOfOtherConstraintOptions"},
-        {otherVariable("<other name=\"a\" numberOfVar=\"" + huge + "\"/>"), "numberOfVar"},
-        {otherObjective("<other numberOfObj=\"" + huge + "\" name=\"a\"/>"), "numberOfObj"},
+         "numberOfOtherConstraintOptions" + tooMany},
+        {otherVariable("<other name=\"a\" numberOfVar=\"" + huge + "\"/>"), "fewer <var> elements than specified\n"},
+        {otherObjective("<other numberOfObj=\"" + huge + "\" name=\"a\"><obj idx=\"-1\"/></other>"),
+         "fewer <obj> elements than specified\n"},
         {optimization("<constraints numberOfOtherConstraintOptions=\"1\"><other name=\"a\" numberOfCon=\"" + huge +
                       "\"/></constraints>"),
-         "numberOfCon"},
-        {otherVariable("<other name=\"a\" numberOfEnumerations=\"" + huge + "\"/>"), "numberOfEnumerations"},
-        {basis("<basic numberOfEl=\"" + huge + "\"><el mult=\"" + huge + "\">0</el></basic>"), "numberOfEl"},
+         "fewer <con> elements than specified\n"},
+        // An <other> holds items or enumerations: declared items cannot stand beside enumerations.
+        {otherVariable("<other name=\"a\" numberOfVar=\"1\" numberOfEnumerations=\"1\"><enumeration numberOfEl=\"0\" "
+                       "value=\"v\"/></other>"),
+         "fewer <var> elements than specified\n"},
+        {otherVariable("<other name=\"a\" numberOfEnumerations=\"" + huge + "\"/>"),
+         "fewer <enumeration> elements than specified\n"},
+        {basis("<basic numberOfEl=\"" + huge + "\"><el mult=\"1000\">0</el></basic>"),
+         "fewer data elements than specified\n"},
+        {basis("<basic numberOfEl=\"" + huge + "\"/>"), "fewer data elements than specified\n"},
         {otherVariable("<other name=\"a\" numberOfEnumerations=\"1\"><enumeration value=\"v\" numberOfEl=\"" + huge +
-                       "\"><el mult=\"" + huge + "\" incr=\"0\">1</el></enumeration></other>"),
-         "numberOfEl"},
-        // The empty forms of the string and path-pair lists store the count they declare.
-        {job("<dependencies numberOfJobIDs=\"" + huge + "\"/>"), "numberOfJobIDs"},
-        {job("<requiredFiles numberOfPaths=\"" + huge + "\"></requiredFiles>"), "numberOfPaths"},
-        {job("<directoriesToDelete numberOfPaths=\"" + huge + "\"/>"), "numberOfPaths"},
-        {job("<processesToKill numberOfProcesses=\"" + huge + "\"/>"), "numberOfProcesses"},
-        {job("<inputFilesToMove numberOfPathPairs=\"" + huge + "\"/>"), "numberOfPathPairs"},
+                       "\"><el mult=\"7\" incr=\"0\">1</el></enumeration></other>"),
+         "fewer data elements than specified\n"},
+        {variables("<initialVariableValues numberOfVar=\"" + huge + "\"><var idx=\"0\" value=\"1\"/>"
+                   "</initialVariableValues>"),
+         "too few initial values in <initialVariableValues> element\n"},
+        {variables("<sosVariableBranchingWeights numberOfSOS=\"1\"><sos sosIdx=\"0\" numberOfVar=\"" + huge +
+                   "\"/></sosVariableBranchingWeights>"),
+         "fewer <var> elements than specified\n"},
+        {job("<dependencies numberOfJobIDs=\"" + huge + "\"/>"), "numberOfJobIDs" + tooMany},
+        {job("<dependencies numberOfJobIDs=\"" + huge + "\"><jobID>a</jobID></dependencies>"),
+         "too few job IDs in <dependencies> element\n"},
+        {job("<requiredFiles numberOfPaths=\"" + huge + "\"></requiredFiles>"), "numberOfPaths" + tooMany},
+        {job("<directoriesToDelete numberOfPaths=\"" + huge + "\"/>"), "numberOfPaths" + tooMany},
+        {job("<processesToKill numberOfProcesses=\"" + huge + "\"/>"), "numberOfProcesses" + tooMany},
+        {job("<inputFilesToMove numberOfPathPairs=\"" + huge + "\"/>"), "numberOfPathPairs" + tooMany},
         {job("<outputDirectoriesToMove numberOfPathPairs=\"" + huge + "\"></outputDirectoriesToMove>"),
-         "numberOfPathPairs"},
+         "numberOfPathPairs" + tooMany},
     };
     for (const Case& c : cases) {
-        const std::string start = kPrefix + c.attribute + " is larger than the document can hold\n";
+        const std::string start = kPrefix + c.message;
         EXPECT_EQ(readOutcome(c.document).error.substr(0, start.size()), start) << c.document;
     }
+}
 
-    // A run may list more indexes than its text is long, up to the declared size of the component.
-    const std::string run = ksol("<optimization numberOfVariables=\"100000\"><variables><initialBasisStatus>"
-                                 "<basic numberOfEl=\"100000\"><el mult=\"100000\" incr=\"1\">0</el></basic>"
-                                 "</initialBasisStatus></variables></optimization>");
-    const ReadOutcome outcome = readOutcome(run, [](const KsOption& o) {
-        const IntVector* basic = o.optimization->variables->initialBasisStatus->basic;
-        ASSERT_NE(basic, nullptr);
-        ASSERT_EQ(basic->numberOfEl, 100000);
-        EXPECT_EQ(basic->el[99999], 99999);
-    });
-    EXPECT_EQ(outcome.error, "");
-    const std::string tooLong = ksol("<optimization numberOfVariables=\"100000\"><variables><initialBasisStatus>"
-                                     "<basic numberOfEl=\"100001\"/></initialBasisStatus></variables></optimization>");
-    EXPECT_EQ(readOutcome(tooLong).error.substr(0, kPrefix.size() + 8), kPrefix + "numberOf");
+// The compact forms of valid documents: a run holds more indexes than its text
+// is long, with or without the component's declared size, and the empty forms
+// store the entries they declare.
+TEST(KsoLReader, CompactFormsHoldMoreEntriesThanTheirText) {
+    const std::string run = "<initialBasisStatus><basic numberOfEl=\"100000\"><el mult=\"100000\" incr=\"1\">0</el>"
+                            "</basic></initialBasisStatus>";
+    for (const std::string& document :
+         {ksol("<optimization><variables>" + run + "</variables></optimization>"),
+          ksol("<optimization numberOfVariables=\"100000\"><variables>" + run + "</variables></optimization>")}) {
+        const ReadOutcome outcome = readOutcome(document, [](const KsOption& o) {
+            const IntVector* basic = o.optimization->variables->initialBasisStatus->basic;
+            ASSERT_NE(basic, nullptr);
+            ASSERT_EQ(basic->numberOfEl, 100000);
+            EXPECT_EQ(basic->el[99999], 99999);
+        });
+        EXPECT_EQ(outcome.error, "") << document;
+    }
+    const ReadOutcome empty = readOutcome(
+        job("<dependencies numberOfJobIDs=\"100\"/><inputFilesToMove numberOfPathPairs=\"100000\"/>"),
+        [](const KsOption& o) {
+            ASSERT_EQ(o.job->dependencies->numberOfJobIDs, 100);
+            EXPECT_EQ(o.job->dependencies->jobID[99], "");
+            ASSERT_EQ(o.job->inputFilesToMove->numberOfPathPairs, 100000);
+            EXPECT_EQ(o.job->inputFilesToMove->pathPair[99999]->from, "");
+        });
+    EXPECT_EQ(empty.error, "");
+    const ReadOutcome others = readOutcome(
+        optimization("<variables numberOfOtherVariableOptions=\"3\"><other name=\"a\" numberOfVar=\"1\">"
+                     "<var idx=\"1\" value=\"x\"/></other></variables>"),
+        [](const KsOption& o) {
+            const VariableOption* v = o.optimization->variables;
+            ASSERT_EQ(v->numberOfOtherVariableOptions, 3);
+            EXPECT_EQ(v->other[0]->name, "a");
+            ASSERT_EQ(v->other[0]->numberOfVar, 1);
+            EXPECT_EQ(v->other[0]->var[0]->idx, 1);
+            EXPECT_EQ(v->other[0]->var[0]->value, "x");
+            EXPECT_EQ(v->other[2]->name, "");
+        });
+    EXPECT_EQ(others.error, "");
 }
 
 TEST(KsoLReader, SpuriousCharactersFailInTheScanner) {

@@ -210,4 +210,108 @@ TEST(KsoLWriter, RichDocumentSurvivesWritingAndReading) {
     EXPECT_EQ(again->optimization->solverOptions->solverOption[2]->item[0], "x <= 3 & y");
 }
 
+// Whatever the writer makes of an option, the reader reads back into an option
+// that writes the same text: long runs, empty lists and empty names included.
+TEST(KsoLWriter, EveryWrittenOptionReadsBackToTheSameText) {
+    const auto run = [](int first, int n, int step) {
+        std::vector<int> v(n);
+        for (int k = 0; k < n; ++k) v[k] = first + k * step;
+        return v;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(KsOption&)> build;
+    };
+    const std::vector<Case> cases = {
+        {"a basis of 1000 consecutive indexes without the number of variables",
+         [&](KsOption& o) {
+             o.setNumberOfConstraints(-1);
+             const std::vector<int> idx = run(0, 1000, 1);
+             EXPECT_TRUE(o.setInitBasisStatus(ProblemComponentVariables, BasisStatusBasic, idx.data(), 1000));
+         }},
+        {"long runs in every component and status",
+         [&](KsOption& o) {
+             o.setNumberOfVariables(300000);
+             const std::vector<int> up = run(5, 200000, 1);
+             const std::vector<int> down = run(-1, 50000, -1);
+             const std::vector<int> even = run(0, 100000, 2);
+             std::vector<int> mixed = run(0, 30, 3);
+             mixed.insert(mixed.end(), {7, 7, 7, 2, 1});
+             EXPECT_TRUE(o.setInitBasisStatus(ProblemComponentVariables, BasisStatusAtLower, up.data(), 200000));
+             EXPECT_TRUE(o.setInitBasisStatus(ProblemComponentVariables, BasisStatusUnknown, mixed.data(),
+                                              static_cast<int>(mixed.size())));
+             EXPECT_TRUE(o.setInitBasisStatus(ProblemComponentObjectives, BasisStatusIsFree, down.data(), 50000));
+             EXPECT_TRUE(o.setInitBasisStatus(ProblemComponentConstraints, BasisStatusSuperbasic, even.data(),
+                                              100000));
+             EXPECT_TRUE(o.setInitBasisStatus(ProblemComponentConstraints, BasisStatusAtUpper, nullptr, 0));
+         }},
+        {"empty job identifiers, paths, processes and path pairs",
+         [&](KsOption& o) {
+             const std::vector<std::string> empty(100);
+             const std::vector<std::string> some = {"", "a b", ""};
+             const bool copies[] = {false, true, false};
+             EXPECT_TRUE(o.setJobDependencies(2, empty.data()));
+             EXPECT_TRUE(o.setRequiredFiles(3, some.data()));
+             EXPECT_TRUE(o.setDirectoriesToDelete(100, empty.data()));
+             EXPECT_TRUE(o.setProcessesToKill(1, empty.data()));
+             EXPECT_TRUE(o.setPathPairs(PathPairInputFilesToMove, some.data(), empty.data(), copies, 3));
+             EXPECT_TRUE(o.setPathPairs(PathPairOutputDirectoriesToMove, empty.data(), empty.data(), copies, 2));
+             EXPECT_TRUE(o.setFilesToMake(0, nullptr));
+         }},
+        {"other options of the components with items and enumerations",
+         [&](KsOption& o) {
+             o.setNumberOfVariables(5000);
+             EXPECT_TRUE(o.setNumberOfOtherVariableOptions(2));
+             EXPECT_TRUE(o.setOtherVariableOption(0, 2, 0, "a", "1", "cbc", "c", "t", "d"));
+             EXPECT_TRUE(o.setOtherVariableOptionVar(0, 0, 3, "x", "0", "9"));
+             EXPECT_TRUE(o.setOtherVariableOptionVar(0, 1, 4, "", "", ""));
+             EXPECT_TRUE(o.setOtherVariableOption(1, 0, 2, "b", "", "", "", "", ""));
+             const std::vector<int> idx = run(0, 5000, 1);
+             EXPECT_TRUE(o.setOtherOptionEnumeration(ProblemComponentVariables, 1, 0, 5000, "v", "", idx.data()));
+             EXPECT_TRUE(o.setOtherOptionEnumeration(ProblemComponentVariables, 1, 1, 0, "w", "e", nullptr));
+             EXPECT_TRUE(o.setNumberOfOtherConstraintOptions(1));
+             // Written without a value attribute.
+             EXPECT_TRUE(o.setOtherConstraintOption(0, 0, 1, "c", "", "", "", "", ""));
+             const int one[] = {1};
+             EXPECT_TRUE(o.setOtherOptionEnumeration(ProblemComponentConstraints, 0, 0, 1, "", "", one));
+             EXPECT_TRUE(o.setNumberOfOtherObjectiveOptions(1));
+             EXPECT_TRUE(o.setOtherObjectiveOption(0, 1, 0, "o", "", "", "", "", ""));
+             EXPECT_TRUE(o.setOtherObjectiveOptionObj(0, 0, -1, "2", "", ""));
+         }},
+        {"solver options with and without items",
+         [&](KsOption& o) {
+             o.setNumberOfVariables(2);
+             const std::string items[] = {"x <= 3", ""};
+             EXPECT_TRUE(o.setNumberOfSolverOptions(3));
+             EXPECT_TRUE(o.setSolverOptionContent(0, 0, "max_iter", "100", "ipopt", "", "integer", "", nullptr));
+             EXPECT_TRUE(o.setSolverOptionContent(1, 2, "cuts", "", "cbc", "c", "", "d", items));
+             EXPECT_TRUE(o.setSolverOptionContent(2, 0, "", "", "", "", "", "", nullptr));
+         }},
+        {"an empty list of solver options",
+         [&](KsOption& o) {
+             o.setNumberOfObjectives(1);
+             EXPECT_TRUE(o.setNumberOfSolverOptions(0));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KsOption option;
+        c.build(option);
+        KsoLWriter writer;
+        const std::string once = writer.writeKsoL(&option);
+        testing::internal::CaptureStdout();
+        std::string twice;
+        std::string error;
+        try {
+            KsoLReader reader;
+            twice = writer.writeKsoL(reader.readKsoL(once));
+        } catch (const ErrorClass& e) {
+            error = e.m_sErrorMessage;
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(error, "");
+        EXPECT_TRUE(once == twice) << once.substr(0, 2000);
+    }
+}
+
 }  // namespace

@@ -1,3 +1,5 @@
+#include "BonminSolver.h"
+#include "IpoptRun.h"
 #include "KsBackEndModules.h"
 #include "QuillonRun.h"
 #include "TextCheck.h"
@@ -38,6 +40,12 @@ TEST(KsBackEndModules, TablesAreLoadedOnceWithThisLayout) {
     const KsSymphonyModule& symphony = loadSymphonyModule();
     EXPECT_EQ(symphony.layout, kKsBackEndModuleLayout);
     EXPECT_EQ(loadedSymphonyModule(), &symphony);
+    const KsBonminModule& bonmin = loadBonminModule();
+    EXPECT_EQ(bonmin.layout, kKsBackEndModuleLayout);
+    EXPECT_EQ(&loadBonminModule(), &bonmin);
+    const KsIpoptModule& ipopt = loadIpoptModule();
+    EXPECT_EQ(ipopt.layout, kKsBackEndModuleLayout);
+    EXPECT_EQ(&loadIpoptModule(), &ipopt);
 }
 
 bool mapped(const char* library) {
@@ -55,6 +63,50 @@ TEST(KsBackEndModules, CbcIsLoadedOnlyWhenARunAsksForIt) {
             const bool cbcAfterLp = mapped("libCbcSolver");
             const bool mipOptimal = kstest::runQuillon("cbc", kstest::kKnapsack)->error.empty();
             std::exit(lpOptimal && mipOptimal && !cbcAfterLp && mapped("libCbcSolver") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// In a process of its own: a Clp run maps neither DyLP nor Vol; runs on them do.
+TEST(KsBackEndModules, DylpAndVolAreLoadedOnlyWhenARunAsksForThem) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool clp = kstest::runQuillon("clp", kstest::kMinLp)->error.empty();
+            const bool neither = !mapped("libDylp") && !mapped("libVol");
+            const bool dylp = kstest::runQuillon("dylp", kstest::kMinLp)->error.empty();
+            const bool vol = kstest::runQuillon("vol", kstest::kMinLp)->error.empty();
+            std::exit(clp && neither && dylp && vol && mapped("libDylp") && mapped("libVol") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Bonmin brings Ipopt along: neither is mapped before a Bonmin run.
+TEST(KsBackEndModules, BonminIsLoadedOnlyWhenARunAsksForIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool lpOptimal = kstest::runQuillon("clp", kstest::kMinLp)->error.empty();
+            const bool mipOptimal = kstest::runQuillon("cbc", kstest::kKnapsack)->error.empty();
+            const bool bonminBefore = mapped("libbonmin") || mapped("libipopt");
+            BonminSolver solver;
+            solver.m_sKsil = kstest::kKnapsack;
+            solver.solve();
+            std::exit(lpOptimal && mipOptimal && !bonminBefore && mapped("libbonmin") && mapped("libipopt") ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Likewise Ipopt and MUMPS, which it brings.
+TEST(KsBackEndModules, IpoptIsLoadedOnlyWhenARunAsksForIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool lpOptimal = kstest::runQuillon("clp", kstest::kMinLp)->error.empty();
+            const bool ipoptAfterLp = mapped("libipopt") || mapped("mumps");
+            kstest::TemporaryWorkingDirectory directory;
+            const bool nlpSolved = kstest::runIpopt(kstest::hs071(kstest::Hs071::minimise))->error.empty();
+            std::exit(lpOptimal && nlpSolved && !ipoptAfterLp && mapped("libipopt") && mapped("mumps") ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

@@ -17,11 +17,16 @@ namespace {
 using kstest::errorResultMessage;
 using kstest::runQuillon;
 
-enum class BackEnd { none, clp, symphony };
+enum class BackEnd { none, clp, symphony, dylp, vol };
 
 BackEnd backEndOf(const QuillonSolver& solver) {
     if (dynamic_cast<OsiClpSolverInterface*>(solver.m_osiSolver) != nullptr) return BackEnd::clp;
     if (dynamic_cast<OsiSymSolverInterface*>(solver.m_osiSolver) != nullptr) return BackEnd::symphony;
+    std::string name;
+    if (solver.m_osiSolver != nullptr && solver.m_osiSolver->getStrParam(OsiSolverName, name)) {
+        if (name == "dylp") return BackEnd::dylp;
+        if (name == "vol") return BackEnd::vol;
+    }
     return BackEnd::none;
 }
 
@@ -65,10 +70,11 @@ TEST(QuillonBuild, SolverNameChoosesTheBackEnd) {
         {"symphony", mip, "symphony", BackEnd::symphony, ""},
         {"my-symphony", mip, "my-symphony", BackEnd::symphony, ""},
         {"clp", mip, "clp", BackEnd::clp, "Clp cannot do integer programming"},
-        {"vol", lp, "vol", BackEnd::none, "the Vol solver requested is not present"},
-        {"volsymphony", lp, "volsymphony", BackEnd::none, "the Vol solver requested is not present"},
-        {"dylp", lp, "dylp", BackEnd::none, "the DyLP solver requested is not present"},
-        {"dylp", mip, "dylp", BackEnd::none, "the DyLP solver requested is not present"},
+        {"vol", lp, "vol", BackEnd::vol, ""},
+        {"volsymphony", lp, "volsymphony", BackEnd::vol, ""},
+        {"vol", mip, "vol", BackEnd::vol, "Vol cannot do integer programming"},
+        {"dylp", lp, "dylp", BackEnd::dylp, ""},
+        {"dylp", mip, "dylp", BackEnd::dylp, "DyLP cannot do integer programming"},
         {"cplex", lp, "cplex", BackEnd::none, "a supported solver was not defined"},
         {"glpk", mip, "glpk", BackEnd::none, "a supported solver was not defined"},
     };

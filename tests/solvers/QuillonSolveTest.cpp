@@ -21,57 +21,16 @@ namespace {
 using kstest::BasisLists;
 using kstest::basisListsOf;
 using kstest::errorResultMessage;
+using kstest::expectNear;
+using kstest::expectObjective;
+using kstest::objectiveOf;
+using kstest::reducedCostsOf;
+using kstest::solutionWithStatus;
 using kstest::firstSolution;
 using kstest::optionDocument;
 using kstest::runQuillon;
 using kstest::solverOption;
 using kstest::valuesOf;
-
-void expectNear(const std::vector<double>& actual, const std::vector<double>& expected) {
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t k = 0; k < actual.size(); ++k) EXPECT_NEAR(actual[k], expected[k], 1e-7) << "entry " << k;
-}
-
-double objectiveOf(const OptimizationSolution& solution) {
-    const std::vector<double> values = solution.objectives != nullptr ? valuesOf(solution.objectives->values)
-                                                                      : std::vector<double>();
-    EXPECT_EQ(values.size(), 1u);
-    return values.empty() ? NAN : values[0];
-}
-
-// The first solution of a result, after checking its status; null when a part is missing.
-const OptimizationSolution* solutionWithStatus(const KsResult* result, const std::string& type,
-                                               const std::string& description) {
-    const OptimizationSolution* solution = firstSolution(result);
-    EXPECT_NE(solution, nullptr);
-    if (solution == nullptr) return nullptr;
-    EXPECT_NE(solution->status, nullptr);
-    if (solution->status == nullptr) return nullptr;
-    EXPECT_EQ(solution->status->type, type);
-    EXPECT_EQ(solution->status->description, description);
-    return solution;
-}
-
-// The objective value, unless the case gives NaN for "not compared".
-void expectObjective(const OptimizationSolution& solution, double objective, double tolerance) {
-    if (!std::isnan(objective)) {
-        EXPECT_NEAR(objectiveOf(solution), objective, tolerance);
-    }
-}
-
-std::vector<std::string> reducedCostsOf(const OptimizationSolution& solution) {
-    std::vector<std::string> texts;
-    if (solution.variables == nullptr || solution.variables->numberOfOtherVariableResults != 1) return texts;
-    const OtherComponentResult& other = *solution.variables->other[0];
-    EXPECT_EQ(other.name, "reduced costs");
-    EXPECT_EQ(other.value, "");
-    EXPECT_EQ(other.description, "the variable reduced costs");
-    for (int k = 0; k < other.numberOfVar; ++k) {
-        EXPECT_EQ(other.var[k]->idx, k);
-        texts.push_back(other.var[k]->value);
-    }
-    return texts;
-}
 
 TEST(QuillonSolve, GeneralPartOfAResult) {
     auto run = runQuillon("clp", kstest::kMinLp);

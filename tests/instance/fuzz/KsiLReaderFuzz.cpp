@@ -1,13 +1,17 @@
-// Feeds arbitrary text to the KsiL reader, then asks the instance what the
-// solver adapters ask, derivatives included. Parse errors and refused
-// queries are normal outcomes; only crashes, sanitizer reports, hangs and
-// leaks are faults.
+// Feeds arbitrary text to the KsiL reader, writes what it read, then asks
+// the instance what the solver adapters ask, derivatives included. Parse
+// errors and refused queries are normal outcomes; crashes, sanitizer
+// reports, hangs and leaks are faults, and so is a written document that
+// does not read back to the same text or that changes after the queries.
 
 #include "ErrorClass.h"
 #include "KsiLReader.h"
+#include "KsiLWriter.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -50,6 +54,32 @@ void differentiate(KsInstance& instance) {
     }
 }
 
+std::string writeKsiL(KsInstance& instance) {
+    KsiLWriter writer;
+    return writer.writeKsiL(&instance);
+}
+
+// What the writer writes reads back and is written again to the same text.
+void expectRoundTrip(const std::string& written) {
+    KsiLReader reader;
+    KsInstance* again = nullptr;
+    try {
+        again = reader.readKsiL(written);
+    } catch (const ErrorClass& e) {
+        // This build reads integers of at most 10000 in text, while a Base64
+        // block may hold larger ones, which the writer writes as text.
+        if (e.m_sErrorMessage.find("error in parsing an XSD:int") != std::string::npos) return;
+        std::fprintf(stderr, "the written document does not read back: %s\n%s\n", e.m_sErrorMessage.c_str(),
+                     written.c_str());
+        std::abort();
+    }
+    if (writeKsiL(*again) != written) {
+        std::fprintf(stderr, "the document read back is written differently:\n%s\n%s\n", written.c_str(),
+                     writeKsiL(*again).c_str());
+        std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -61,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ErrorClass&) {
         return 0;
     }
+    std::string written;
+    query([&] { written = writeKsiL(*instance); });
+    if (!written.empty()) expectRoundTrip(written);
     query([&] { instance->getVariableTypes(); });
     query([&] { instance->getDenseObjectiveCoefficients(); });
     query([&] { instance->getConstraintUpperBounds(); });
@@ -71,5 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool small = false;
     query([&] { small = smallEnoughToDifferentiate(*instance); });
     if (small) differentiate(*instance);
+    // Evaluation builds the tree maps; the document written stays the same.
+    std::string after;
+    query([&] { after = writeKsiL(*instance); });
+    if (after != written) {
+        std::fprintf(stderr, "writing after the queries gives another document:\n%s\n%s\n", written.c_str(),
+                     after.c_str());
+        std::abort();
+    }
     return 0;
 }

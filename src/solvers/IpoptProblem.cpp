@@ -1,0 +1,354 @@
+#include "IpoptProblem.h"
+
+#include "DefaultSolver.h"
+#include "ErrorClass.h"
+#include "KsNumberText.h"
+#include "KsrLWriter.h"
+#include "KsVersion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+// What a finished run writes, by Ipopt's final status code (its SolverReturn).
+enum class Written { solution, solutionWithReducedCosts, nothing };
+
+struct FinalStatus {
+    const char* type;
+    const char* description;
+    Written written;
+};
+
+const FinalStatus kOtherStatus = {"other", "OTHER[IPOPT]: other unknown solution status from Ipopt solver",
+                                  Written::nothing};
+
+// Codes 0 to 15 in order.
+const FinalStatus kFinalStatuses[] = {
+    {"locallyOptimal",
+     "SUCCESS[IPOPT]: Algorithm terminated normally at a locally optimal point, satisfying the convergence "
+     "tolerances.",
+     Written::solutionWithReducedCosts},
+    {"other", "MAXITER_EXCEEDED[IPOPT]: Maximum number of iterations exceeded.", Written::solution},
+    kOtherStatus,
+    {"other", "STOP_AT_TINY_STEP[IPOPT]: Algorithm proceeds with very little progress.", Written::solution},
+    {"other",
+     "STOP_AT_ACCEPTABLE_POINT[IPOPT]: Algorithm stopped at a point that was converged, not to _desired_ "
+     "tolerances, but to _acceptable_ tolerances",
+     Written::solution},
+    {"infeasible",
+     "LOCAL_INFEASIBILITY[IPOPT]: Algorithm converged to a point of local infeasibility. Problem may be "
+     "infeasible.",
+     Written::nothing},
+    {"error",
+     "USER_REQUESTED_STOP[IPOPT]: The user call-back function  intermediate_callback returned false, i.e., the "
+     "user code requested a premature termination of the optimization.",
+     Written::nothing},
+    kOtherStatus,
+    {"unbounded", "DIVERGING_ITERATES[IPOPT]: It seems that the iterates diverge.", Written::nothing},
+    {"error", "RESTORATION_FAILURE[IPOPT]: Restoration phase failed, algorithm doesn't know how to proceed.",
+     Written::nothing},
+    {"error",
+     "ERROR_IN_STEP_COMPUTATION[IPOPT]: An unrecoverable error occurred while IPOPT tried to compute the search "
+     "direction.",
+     Written::nothing},
+    {"error",
+     "INVALID_NUMBER_DETECTED[IPOPT]: Algorithm received an invalid number (such as NaN or Inf) from the NLP; see "
+     "also option check_derivatives_for_naninf.",
+     Written::nothing},
+    kOtherStatus,
+    kOtherStatus,
+    kOtherStatus,
+    {"error",
+     "INTERNAL_ERROR[IPOPT]: An unknown internal error occurred. Please contact the IPOPT authors through the "
+     "mailing list.",
+     Written::nothing},
+};
+
+const FinalStatus& finalStatus(int code) {
+    if (code < 0 || code >= static_cast<int>(std::size(kFinalStatuses))) return kOtherStatus;
+    return kFinalStatuses[code];
+}
+
+const double kDefaultStart = 1.7171;
+
+// The instance works on points it does not change, through non-const pointers.
+double* point(const double* x) { return const_cast<double*>(x); }
+
+}  // namespace
+
+IpoptProblem::IpoptProblem(KsInstance* instance, KsOption* option, KsResult* result, std::string* ipoptErrorMsg)
+    : m_instance(instance),
+      m_option(option),
+      m_result(result),
+      m_sIpoptErrorMsg(ipoptErrorMsg),
+      m_bResultRefused(false) {}
+
+template <typename Body>
+bool IpoptProblem::guarded(Body body) {
+    try {
+        return body();
+    } catch (const ErrorClass& e) {
+        *m_sIpoptErrorMsg = e.m_sErrorMessage;
+    } catch (const std::exception& e) {
+        *m_sIpoptErrorMsg = e.what();
+    }
+    return false;
+}
+
+double IpoptProblem::objectiveSign() {
+    if (m_instance->getObjectiveNumber() < 1) return 1.0;
+    return m_instance->getObjectiveMaxOrMins()[0] == "min" ? 1.0 : -1.0;
+}
+
+bool IpoptProblem::get_nlp_info(int& n, int& m, int& nnz_jac_g, int& nnz_h_lag) {
+    return guarded([&] {
+        KsInstance& instance = *m_instance;
+        if (instance.getNumberOfIntegerVariables() + instance.getNumberOfBinaryVariables() > 0) {
+            throw ErrorClass("Ipopt does not solve integer programs -- please try Bonmin or Couenne");
+        }
+        n = instance.getVariableNumber();
+        m = instance.getConstraintNumber();
+        instance.prepareDerivatives();
+        // Values come from the tape the derivatives use: walking the trees
+        // at every point costs many times more on a large model.
+        instance.m_bUseExpressionTreeValues = false;
+        const SparseJacobianMatrix* jacobian = instance.getJacobianSparsityPattern();
+        nnz_jac_g = jacobian != nullptr ? jacobian->valueSize : 0;
+        nnz_h_lag = 0;
+        if (instance.getNumberOfNonlinearExpressions() > 0 || instance.getNumberOfQuadraticTerms() > 0) {
+            const SparseHessianMatrix* hessian = instance.getLagrangianHessianSparsityPattern();
+            if (hessian != nullptr) nnz_h_lag = hessian->hessDimension;
+        }
+        return true;
+    });
+}
+
+bool IpoptProblem::get_bounds_info(int n, double* x_l, double* x_u, int m, double* g_l, double* g_u) {
+    return guarded([&] {
+        // An absent bound is the largest double, which Ipopt takes as infinite.
+        const double* lower = m_instance->getVariableLowerBounds();
+        const double* upper = m_instance->getVariableUpperBounds();
+        std::copy(lower, lower + n, x_l);
+        std::copy(upper, upper + n, x_u);
+        if (m > 0) {
+            const double* rowLower = m_instance->getConstraintLowerBounds();
+            const double* rowUpper = m_instance->getConstraintUpperBounds();
+            std::copy(rowLower, rowLower + m, g_l);
+            std::copy(rowUpper, rowUpper + m, g_u);
+        }
+        return true;
+    });
+}
+
+bool IpoptProblem::get_scaling_parameters(double& obj_scaling, bool& use_x_scaling, int, double*,
+                                          bool& use_g_scaling, int, double*) {
+    // A maximisation is negated in the callbacks already.
+    obj_scaling = 1.0;
+    use_x_scaling = false;
+    use_g_scaling = false;
+    return true;
+}
+
+bool IpoptProblem::get_starting_point(int n, bool, double* x, bool, double*, double*, int, bool, double*) {
+    return guarded([&] {
+        const double* lower = m_instance->getVariableLowerBounds();
+        const double* upper = m_instance->getVariableUpperBounds();
+        std::vector<bool> given(static_cast<size_t>(n), false);
+        const int count = m_option != nullptr ? m_option->getNumberOfInitialVariableValues() : 0;
+        IndexValue** values = count > 0 ? m_option->getInitialVariableValues() : nullptr;
+        try {
+            for (int k = 0; k < count; ++k) {
+                const IndexValue* entry = values[k];
+                if (entry == nullptr) continue;
+                checkInitialValue(*entry, n, lower, upper);
+                x[entry->idx] = entry->value;
+                given[static_cast<size_t>(entry->idx)] = true;
+            }
+        } catch (const ErrorClass&) {
+            // The values taken so far stay; the rest start from the default.
+            std::cout << "Error in IpoptProblem::get_starting_point (KsIpoptSolver, line 247)\n\n\n";
+        }
+        for (int i = 0; i < n; ++i) {
+            if (given[static_cast<size_t>(i)]) continue;
+            if (lower[i] > kDefaultStart) {
+                x[i] = lower[i];
+            } else if (upper[i] < kDefaultStart) {
+                x[i] = upper[i];
+            } else {
+                x[i] = kDefaultStart;
+            }
+        }
+        if (m_instance->getObjectiveNumber() > 0) m_instance->calculateAllObjectiveFunctionValues(x, true);
+        return true;
+    });
+}
+
+bool IpoptProblem::eval_f(int, const double* x, bool new_x, double& obj_value) {
+    return guarded([&] {
+        obj_value = 0.0;
+        if (m_instance->getObjectiveNumber() > 0) {
+            obj_value = objectiveSign() *
+                        m_instance->calculateAllObjectiveFunctionValues(point(x), nullptr, nullptr, new_x, 0)[0];
+        }
+        return true;
+    });
+}
+
+bool IpoptProblem::eval_grad_f(int n, const double* x, bool new_x, double* grad_f) {
+    return guarded([&] {
+        if (m_instance->getObjectiveNumber() < 1) {
+            std::fill(grad_f, grad_f + n, 0.0);
+            return true;
+        }
+        const double sign = objectiveSign();
+        const double* gradient =
+            m_instance->calculateObjectiveFunctionGradient(point(x), nullptr, nullptr, -1, new_x, 1);
+        for (int j = 0; j < n; ++j) grad_f[j] = sign * gradient[j];
+        return true;
+    });
+}
+
+bool IpoptProblem::eval_g(int, const double* x, bool new_x, int m, double* g) {
+    return guarded([&] {
+        if (m < 1) return true;
+        const double* values = m_instance->calculateAllConstraintFunctionValues(point(x), nullptr, nullptr, new_x, 0);
+        for (int i = 0; i < m; ++i) {
+            // Ipopt treats the false return as an evaluation error.
+            if (std::isnan(values[i])) return false;
+            g[i] = values[i];
+        }
+        return true;
+    });
+}
+
+bool IpoptProblem::eval_jac_g(int, const double* x, bool new_x, int m, int nele_jac, int* iRow, int* jCol,
+                              double* values) {
+    return guarded([&] {
+        if (values == nullptr) {
+            const SparseJacobianMatrix* pattern = m_instance->getJacobianSparsityPattern();
+            if (pattern == nullptr) return true;
+            int entry = 0;
+            for (int i = 0; i < m; ++i) {
+                for (int k = pattern->starts[i]; k < pattern->starts[i + 1]; ++k) {
+                    iRow[entry] = i;
+                    jCol[entry] = pattern->indexes[k];
+                    ++entry;
+                }
+            }
+            return true;
+        }
+        if (nele_jac < 1) return true;
+        const SparseJacobianMatrix* jacobian =
+            m_instance->calculateAllConstraintFunctionGradients(point(x), nullptr, nullptr, new_x, 1);
+        std::copy(jacobian->values, jacobian->values + nele_jac, values);
+        return true;
+    });
+}
+
+bool IpoptProblem::eval_h(int, const double* x, bool new_x, double obj_factor, int, const double* lambda, bool,
+                          int nele_hess, int* iRow, int* jCol, double* values) {
+    return guarded([&] {
+        if (values == nullptr) {
+            // The instance's pattern holds one triangle; Ipopt is given it with
+            // rows and columns exchanged, the other one.
+            const SparseHessianMatrix* pattern = m_instance->getLagrangianHessianSparsityPattern();
+            for (int i = 0; i < nele_hess && pattern != nullptr; ++i) {
+                iRow[i] = pattern->hessColIdx[i];
+                jCol[i] = pattern->hessRowIdx[i];
+            }
+            return true;
+        }
+        // A linear program has no entries, and the instance then no Hessian.
+        if (nele_hess < 1) return true;
+        double objectiveWeight = objectiveSign() * obj_factor;
+        // The instance wants a multiplier array even without constraints.
+        double noRows = 0.0;
+        const SparseHessianMatrix* hessian = m_instance->calculateLagrangianHessian(
+            point(x), &objectiveWeight, lambda != nullptr ? point(lambda) : &noRows, new_x, 2);
+        std::copy(hessian->hessValues, hessian->hessValues + nele_hess, values);
+        return true;
+    });
+}
+
+void IpoptProblem::finalize_solution(int status, int, const double* x, const double* z_L, const double* z_U, int,
+                                     const double*, const double* lambda, double) {
+    try {
+        fillResult(status, x, z_L, z_U, lambda);
+    } catch (const ErrorClass& e) {
+        // The result keeps the message as an error; the adapter reports it after Ipopt returns.
+        *m_sIpoptErrorMsg = e.m_sErrorMessage;
+        m_bResultRefused = true;
+        m_result->setGeneralMessage(e.m_sErrorMessage);
+        m_result->setGeneralStatusType("error");
+    }
+}
+
+void IpoptProblem::fillResult(int status, const double* x, const double* z_L, const double* z_U,
+                              const double* lambda) {
+    KsInstance& instance = *m_instance;
+    const int n = instance.getVariableNumber();
+    const int m = instance.getConstraintNumber();
+    const bool hasObjective = instance.getObjectiveNumber() > 0;
+    double objectiveValue = 0.0;
+    if (hasObjective && (x != nullptr || n == 0)) {
+        double none = 0.0;
+        objectiveValue = instance.calculateAllObjectiveFunctionValues(x != nullptr ? point(x) : &none, true)[0];
+        std::printf("\nObjective value f(x*) = %e\n", objectiveValue);
+    }
+
+    struct HeaderSetter {
+        std::function<bool()> set;
+        const char* refusal;
+    };
+    const HeaderSetter setters[] = {
+        {[&] { return m_result->setSolverInvoked("Quillon Ipopt"); }, "KsResult error: setSolverInvoked"},
+        {[&] { return m_result->setServiceName(getVersionBanner()); }, "KsResult error: setServiceName"},
+        {[&] { return m_result->setInstanceName(instance.getInstanceName()); }, "KsResult error: setInstanceName"},
+        {[&] { return m_result->setVariableNumber(n); }, "KsResult error: setVariableNumer"},
+        {[&] { return m_result->setObjectiveNumber(1); }, "KsResult error: setObjectiveNumber"},
+        {[&] { return m_result->setConstraintNumber(m); }, "KsResult error: setConstraintNumber"},
+        {[&] { return m_result->setSolutionNumber(1); }, "KsResult error: setSolutionNumer"},
+        {[&] { return m_result->setGeneralMessage("Ipopt solver finishes to the end."); },
+         "KsResult error: setGeneralMessage"},
+    };
+    for (const HeaderSetter& setter : setters) {
+        if (!setter.set()) throw ErrorClass(setter.refusal);
+    }
+
+    const FinalStatus& final = finalStatus(status);
+    m_result->setSolutionStatus(0, final.type, final.description);
+    if (final.written == Written::nothing) {
+        if (n == 0) m_result->setSolutionMessage(0, "Warning: this problem has zero decision variables!");
+    } else {
+        // Duals and reduced costs with the signs of the instance's own
+        // objective, as the linear solvers report them: Ipopt's multipliers
+        // belong to the minimisation it solved. (+ 0.0 turns a -0 into 0.)
+        const double sign = objectiveSign();
+        if (n > 0 && x != nullptr) m_result->setVariableValues(0, x);
+        if (m > 0 && lambda != nullptr) {
+            std::vector<double> y(static_cast<size_t>(m));
+            for (int i = 0; i < m; ++i) y[i] = -sign * lambda[i] + 0.0;
+            m_result->setDualValues(0, y.data());
+        }
+        if (hasObjective && (x != nullptr || n == 0)) m_result->setObjectiveValues(0, &objectiveValue);
+        if (final.written == Written::solutionWithReducedCosts && n > 0 && z_L != nullptr && z_U != nullptr) {
+            std::vector<int> indexes(static_cast<size_t>(n));
+            std::vector<std::string> texts(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                indexes[i] = i;
+                texts[i] = doubleToString(sign * (z_L[i] - z_U[i]) + 0.0);
+            }
+            m_result->setNumberOfOtherVariableResults(0, 1);
+            m_result->setOtherVariableResult(0, 0, "reduced costs", "", "the variable reduced costs",
+                                             indexes.data(), texts.data(), n);
+        }
+    }
+    m_result->setGeneralStatusType("normal");
+}
