@@ -335,8 +335,11 @@ namespace {
 
 // The number in [s, limit) after blanks and sign. When bounded, limit may
 // cut a word ("inf", "nan(...)"), which is then read from a NUL-ended copy;
-// otherwise limit only ends the run of number characters.
-double readNumber(const char* text, const char* s, const char* limit, bool bounded, bool negative, char** endptr) {
+// otherwise limit only ends the run of number characters. *outOfRange tells
+// the caller to set errno to ERANGE: the caller may read again and must not
+// have touched errno for a first reading it drops.
+double readNumber(const char* text, const char* s, const char* limit, bool bounded, bool negative, char** endptr,
+                  bool* outOfRange) {
     const char* mantissa = s;
     double value = 0.0;
     std::from_chars_result r{mantissa, std::errc::invalid_argument};
@@ -356,8 +359,10 @@ double readNumber(const char* text, const char* s, const char* limit, bool bound
     const char* end = r.ptr;
     if (endptr != nullptr) *endptr = const_cast<char*>(end);
 
-    // Only an exponent of five or more digits can need the clamp.
-    const bool longExponent = end - mantissa >= 7 && isDigit(end[-1]) && isDigit(end[-2]) &&
+    // Only an exponent of five or more digits can need the clamp, and when
+    // the value is in range only with a mantissa of thousands of digits that
+    // makes up for it (a shorter one ends out of range, below).
+    const bool longExponent = end - mantissa > kExponentLimit - 1000 && isDigit(end[-1]) && isDigit(end[-2]) &&
                               isDigit(end[-3]) && isDigit(end[-4]) && isDigit(end[-5]);
     if (longExponent || r.ec == std::errc::result_out_of_range) {
         const Exponent exponent = findExponent(mantissa, end);
@@ -368,7 +373,7 @@ double readNumber(const char* text, const char* s, const char* limit, bool bound
         }
         if (r.ec == std::errc::result_out_of_range) {
             // Out of range is either beyond the largest double or below half the smallest.
-            errno = ERANGE;
+            *outOfRange = true;
             const bool overflow = leadingExponent(mantissa, exponent.mark) + exponent.value > 0;
             value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
         }
@@ -398,16 +403,17 @@ double correctlyRoundedStringToDouble(const char* text, char** endptr) {
     // number characters, found in a pass over it.
     constexpr size_t kWindow = 64;
     const char* limit = s + strnlen(s, kWindow);
-    const int savedErrno = errno;
     char* end = nullptr;
-    const double value = readNumber(text, s, limit, false, negative, &end);
-    if (limit - s < static_cast<std::ptrdiff_t>(kWindow) || end < limit) {
-        if (endptr != nullptr) *endptr = end;
-        return value;
+    bool outOfRange = false;
+    double value = readNumber(text, s, limit, false, negative, &end, &outOfRange);
+    if (limit - s == static_cast<std::ptrdiff_t>(kWindow) && end == limit) {
+        while (kNumberCharacters.in[static_cast<unsigned char>(*limit)]) ++limit;
+        outOfRange = false;
+        value = readNumber(text, s, limit, false, negative, &end, &outOfRange);
     }
-    errno = savedErrno;
-    while (kNumberCharacters.in[static_cast<unsigned char>(*limit)]) ++limit;
-    return readNumber(text, s, limit, false, negative, endptr);
+    if (outOfRange) errno = ERANGE;
+    if (endptr != nullptr) *endptr = end;
+    return value;
 }
 
 double correctlyRoundedStringToDouble(const char* text, const char* limit, char** endptr) {
@@ -422,5 +428,8 @@ double correctlyRoundedStringToDouble(const char* text, const char* limit, char*
         negative = *s == '-';
         ++s;
     }
-    return readNumber(text, s, limit, true, negative, endptr);
+    bool outOfRange = false;
+    const double value = readNumber(text, s, limit, true, negative, endptr, &outOfRange);
+    if (outOfRange) errno = ERANGE;
+    return value;
 }
