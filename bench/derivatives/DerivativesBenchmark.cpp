@@ -1,8 +1,13 @@
 // The instance's evaluation against ADOL-C on one generated sparse model:
 // per evaluation at a new point, the objective value and gradient, the
 // constraint values and Jacobian, and the Lagrangian Hessian, at several
-// sizes to show how the time grows. Prints one line per timed quantity and,
-// last, RATIO derivatives <ours/ADOL-C> for the worst of them.
+// sizes to show how the time grows. Both sides do the same work: the
+// instance keeps the constant linear terms of the constraints off its
+// recording, and ADOL-C tapes only the nonlinear part too, the linear terms
+// added afterwards. The setup lines count each side's first evaluation; the
+// values of the last timed call of each side are checked against the other's.
+// Prints one line per timed quantity and, last, RATIO derivatives
+// <ours/ADOL-C> for the worst of them.
 //
 // ADOL-C's sparse drivers need ColPack, which the packaged library is built
 // without, so the reference does what those drivers do with the parts that
@@ -55,13 +60,15 @@ T objectiveOf(const std::vector<T>& x) {
     return sum;
 }
 
+// The nonlinear part of constraint i; the linear part is 2 x_a + x_e.
 template <class T>
-T constraintOf(int i, const std::vector<T>& x) {
+T nonlinearPartOf(int i, const std::vector<T>& x) {
     const Neighbours v = neighboursOf(i, static_cast<int>(x.size()));
-    const T tree = x[v.a] * x[v.b] + exp(0.1 * x[v.c]) * x[v.a] + -log(1.0 + x[v.b] * x[v.b]) +
-                   0.5 * (x[v.c] * x[v.d]);
-    return tree + 2.0 * x[v.a] + x[v.e];
+    return x[v.a] * x[v.b] + exp(0.1 * x[v.c]) * x[v.a] + -log(1.0 + x[v.b] * x[v.b]) + 0.5 * (x[v.c] * x[v.d]);
 }
+
+constexpr double kLinearA = 2.0;
+constexpr double kLinearE = 1.0;
 
 double lambdaOf(int i) { return 1.0 + 0.5 * std::cos(static_cast<double>(i)); }
 
@@ -114,8 +121,8 @@ std::unique_ptr<KsInstance> buildInstance(int n) {
     std::vector<std::vector<std::pair<int, double>>> columns(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const Neighbours v = neighboursOf(i, n);
-        columns[static_cast<std::size_t>(v.a)].push_back({i, 2.0});
-        columns[static_cast<std::size_t>(v.e)].push_back({i, 1.0});
+        columns[static_cast<std::size_t>(v.a)].push_back({i, kLinearA});
+        columns[static_cast<std::size_t>(v.e)].push_back({i, kLinearE});
     }
     auto* starts = new int[static_cast<std::size_t>(n) + 1];
     auto* rows = new int[2 * static_cast<std::size_t>(n)];
@@ -170,7 +177,14 @@ double** seedOf(const std::vector<int>& colour, int p) {
 
 struct Reference {
     int n = 0;
-    std::vector<unsigned int*> jacobianRows;
+    // The nonlinear part's pattern from jac_pat; the Jacobian's rows are its
+    // union with the linear entries, each entry read from the compressed
+    // Jacobian (its colour, -1 for a linear entry alone) plus its constant.
+    std::vector<unsigned int*> nonlinearRows;
+    std::vector<int> jacobianStarts;
+    std::vector<int> jacobianColumns;
+    std::vector<int> entryColour;
+    std::vector<double> entryConstant;
     std::vector<unsigned int*> hessianRows;
     std::vector<int> jacobianColour;
     std::vector<int> hessianColour;
@@ -181,7 +195,7 @@ struct Reference {
     double** compressedJacobian = nullptr;
     double** compressedHessian = nullptr;
     std::vector<double> constraints;
-    std::vector<double> jacobian;  // in the order of the pattern's rows
+    std::vector<double> jacobian;  // in the order of jacobianColumns
     std::vector<double> hessian;   // entries j >= i of row i
     std::vector<double> gradient;
     double objective = 0.0;
@@ -190,21 +204,22 @@ struct Reference {
         tape(kObjectiveTag, x0, [](std::vector<adouble>& x) { return std::vector<adouble>{objectiveOf(x)}; });
         tape(kConstraintTag, x0, [this](std::vector<adouble>& x) {
             std::vector<adouble> g;
-            for (int i = 0; i < n; ++i) g.push_back(constraintOf(i, x));
+            for (int i = 0; i < n; ++i) g.push_back(nonlinearPartOf(i, x));
             return g;
         });
+        // Linear terms have no second derivatives.
         tape(kLagrangianTag, x0, [this](std::vector<adouble>& x) {
             adouble sum = objectiveOf(x);
-            for (int i = 0; i < n; ++i) sum += lambdaOf(i) * constraintOf(i, x);
+            for (int i = 0; i < n; ++i) sum += lambdaOf(i) * nonlinearPartOf(i, x);
             return std::vector<adouble>{sum};
         });
-        jacobianRows.assign(static_cast<std::size_t>(n), nullptr);
+        nonlinearRows.assign(static_cast<std::size_t>(n), nullptr);
         hessianRows.assign(static_cast<std::size_t>(n), nullptr);
         int options[3] = {0, 0, 0};
-        jac_pat(kConstraintTag, n, n, x0.data(), jacobianRows.data(), options);
+        jac_pat(kConstraintTag, n, n, x0.data(), nonlinearRows.data(), options);
         hess_pat(kLagrangianTag, n, x0.data(), hessianRows.data(), 0);
-        // Columns that share a Jacobian row, or a Hessian row, differ in colour.
-        jacobianGroups = colourItems(n, conflictsOf(jacobianRows.data(), n), jacobianColour);
+        // Columns that share a row of the nonlinear part, or a Hessian row, differ in colour.
+        jacobianGroups = colourItems(n, conflictsOf(nonlinearRows.data(), n), jacobianColour);
         hessianGroups = colourItems(n, conflictsOf(hessianRows.data(), n), hessianColour);
         jacobianSeed = seedOf(jacobianColour, jacobianGroups);
         hessianSeed = seedOf(hessianColour, hessianGroups);
@@ -212,18 +227,39 @@ struct Reference {
         compressedHessian = myalloc2(static_cast<std::size_t>(n), static_cast<std::size_t>(hessianGroups));
         constraints.resize(static_cast<std::size_t>(n));
         gradient.resize(static_cast<std::size_t>(n));
-        std::size_t jacobianEntries = 0;
         std::size_t hessianEntries = 0;
         for (int r = 0; r < n; ++r) {
-            jacobianEntries += jacobianRows[r][0];
             for (unsigned int k = 1; k <= hessianRows[r][0]; ++k) hessianEntries += hessianRows[r][k] >= static_cast<unsigned int>(r);
         }
-        jacobian.resize(jacobianEntries);
         hessian.resize(hessianEntries);
+        mergeLinearEntries();
+        jacobian.resize(jacobianColumns.size());
+    }
+
+    void mergeLinearEntries() {
+        jacobianStarts.push_back(0);
+        for (int r = 0; r < n; ++r) {
+            const Neighbours v = neighboursOf(r, n);
+            std::map<int, std::pair<int, double>> row;  // column -> (colour, constant)
+            for (unsigned int e = 1; e <= nonlinearRows[r][0]; ++e) {
+                const int c = static_cast<int>(nonlinearRows[r][e]);
+                row[c] = {jacobianColour[c], 0.0};
+            }
+            for (const auto& [c, constant] : {std::pair<int, double>{v.a, kLinearA}, {v.e, kLinearE}}) {
+                if (row.count(c) == 0) row[c] = {-1, 0.0};
+                row[c].second += constant;
+            }
+            for (const auto& [c, entry] : row) {
+                jacobianColumns.push_back(c);
+                entryColour.push_back(entry.first);
+                entryConstant.push_back(entry.second);
+            }
+            jacobianStarts.push_back(static_cast<int>(jacobianColumns.size()));
+        }
     }
 
     ~Reference() {
-        for (unsigned int* row : jacobianRows) std::free(row);
+        for (unsigned int* row : nonlinearRows) std::free(row);
         for (unsigned int* row : hessianRows) std::free(row);
         myfree2(jacobianSeed);
         myfree2(hessianSeed);
@@ -242,10 +278,12 @@ struct Reference {
 
     void constraintsAndJacobian(const double* x) {
         fov_forward(kConstraintTag, n, n, jacobianGroups, x, jacobianSeed, constraints.data(), compressedJacobian);
-        std::size_t k = 0;
         for (int r = 0; r < n; ++r) {
-            for (unsigned int e = 1; e <= jacobianRows[r][0]; ++e) {
-                jacobian[k++] = compressedJacobian[r][jacobianColour[jacobianRows[r][e]]];
+            const Neighbours v = neighboursOf(r, n);
+            constraints[r] += kLinearA * x[v.a] + kLinearE * x[v.e];
+            for (int k = jacobianStarts[r]; k < jacobianStarts[r + 1]; ++k) {
+                const int colour = entryColour[k];
+                jacobian[k] = entryConstant[k] + (colour < 0 ? 0.0 : compressedJacobian[r][colour]);
             }
         }
     }
@@ -273,13 +311,19 @@ double secondsOf(const std::function<void()>& f) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The points the evaluations cycle through, each new to the one before.
+constexpr int kPoints = 4;
+
 // Seconds per call of ours and of the reference: the fastest of several
 // rounds of about 20 ms each, the two taking turns so that both meet the
-// machine in the same state.
-std::pair<double, double> timePerCall(const std::function<void()>& ours, const std::function<void()>& reference) {
-    auto callsFor = [](const std::function<void()>& f) {
+// machine in the same state. Each side makes one call and then a multiple of
+// cycle calls, so with cycle kPoints both end on the same point.
+std::pair<double, double> timePerCall(const std::function<void()>& ours, const std::function<void()>& reference,
+                                      int cycle = kPoints) {
+    auto callsFor = [cycle](const std::function<void()>& f) {
         const double once = std::max(secondsOf(f), 1e-7);
-        return std::max(1, static_cast<int>(0.02 / once));
+        const int calls = std::max(1, static_cast<int>(0.02 / once));
+        return (calls + cycle - 1) / cycle * cycle;
     };
     const int oursCalls = callsFor(ours);
     const int referenceCalls = callsFor(reference);
@@ -319,73 +363,113 @@ void check(const std::string& what, int n, double difference) {
     std::printf("check %-30s N=%-6d %s\n", what.c_str(), n, ok ? "ok" : "MISMATCH");
 }
 
-// The points the evaluations cycle through, each new to the one before.
 std::vector<std::vector<double>> pointsFor(int n) {
-    std::vector<std::vector<double>> points(4, std::vector<double>(static_cast<std::size_t>(n)));
+    std::vector<std::vector<double>> points(kPoints, std::vector<double>(static_cast<std::size_t>(n)));
     for (std::size_t p = 0; p < points.size(); ++p) {
         for (int j = 0; j < n; ++j) points[p][static_cast<std::size_t>(j)] = 0.5 + 0.3 * std::sin(j + 7.0 * p);
     }
     return points;
 }
 
-void compareResults(KsInstance& instance, Reference& reference, std::vector<double>& x) {
-    const int n = reference.n;
-    std::vector<double> conLambda(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) conLambda[static_cast<std::size_t>(i)] = lambdaOf(i);
-    double sigma = 1.0;
-    instance.calculateLagrangianHessian(x.data(), &sigma, conLambda.data(), true, 2);
-    reference.objectiveAndGradient(x.data());
-    reference.constraintsAndJacobian(x.data());
-    reference.lagrangianHessian(x.data());
+// What the last calls left, ours against the reference's, the quantity by quantity.
+using EntryMap = std::map<std::pair<int, int>, double>;
 
-    check("objective value", n, largestDifference({instance.m_mdObjectiveFunctionValues[0]}, {reference.objective}));
-    check("objective gradient", n,
-          largestDifference(std::vector<double>(instance.m_mmdObjectiveGradients[0], instance.m_mmdObjectiveGradients[0] + n),
-                            reference.gradient));
-    check("constraint values", n,
-          largestDifference(std::vector<double>(instance.m_mdConstraintFunctionValues,
-                                                instance.m_mdConstraintFunctionValues + n),
-                            reference.constraints));
-    // Both as (row, column) -> value, rows in order.
-    std::map<std::pair<int, int>, double> ours;
-    std::map<std::pair<int, int>, double> theirs;
+double mapDifference(const EntryMap& ours, const EntryMap& theirs) {
+    if (ours.size() != theirs.size()) return 1e300;
+    std::vector<double> a;
+    std::vector<double> b;
+    for (const auto& entry : theirs) {
+        const auto found = ours.find(entry.first);
+        a.push_back(found != ours.end() ? found->second : 1e300);
+        b.push_back(entry.second);
+    }
+    return largestDifference(a, b);
+}
+
+void checkObjective(const std::string& when, KsInstance& instance, const Reference& reference) {
+    const int n = reference.n;
+    check("objective value" + when, n, largestDifference({instance.m_mdObjectiveFunctionValues[0]}, {reference.objective}));
+    const double* gradient = instance.m_mmdObjectiveGradients[0];
+    check("objective gradient" + when, n,
+          largestDifference(std::vector<double>(gradient, gradient + n), reference.gradient));
+}
+
+void checkConstraints(const std::string& when, KsInstance& instance, const Reference& reference) {
+    const int n = reference.n;
+    const double* values = instance.m_mdConstraintFunctionValues;
+    check("constraint values" + when, n,
+          largestDifference(std::vector<double>(values, values + n), reference.constraints));
+    EntryMap ours;
+    EntryMap theirs;
     const SparseJacobianMatrix* j = instance.m_jacobianPattern;
     for (int r = 0; r < n; ++r) {
         for (int s = j->starts[r]; s < j->starts[r + 1]; ++s) ours[{r, j->indexes[s]}] += j->values[s];
-    }
-    std::size_t k = 0;
-    for (int r = 0; r < n; ++r) {
-        for (unsigned int e = 1; e <= reference.jacobianRows[r][0]; ++e) {
-            theirs[{r, static_cast<int>(reference.jacobianRows[r][e])}] = reference.jacobian[k++];
+        for (int k = reference.jacobianStarts[r]; k < reference.jacobianStarts[r + 1]; ++k) {
+            theirs[{r, reference.jacobianColumns[k]}] = reference.jacobian[k];
         }
     }
-    auto valuesOf = [](const std::map<std::pair<int, int>, double>& m, const std::map<std::pair<int, int>, double>& keys) {
-        std::vector<double> v;
-        for (const auto& entry : keys) {
-            const auto found = m.find(entry.first);
-            v.push_back(found != m.end() ? found->second : 1e300);
-        }
-        return v;
-    };
-    check("Jacobian", n, ours.size() == theirs.size() ? largestDifference(valuesOf(ours, theirs), valuesOf(theirs, theirs)) : 1e300);
-    ours.clear();
-    theirs.clear();
+    check("Jacobian" + when, n, mapDifference(ours, theirs));
+}
+
+void checkHessian(const std::string& when, KsInstance& instance, const Reference& reference) {
+    const int n = reference.n;
+    EntryMap ours;
+    EntryMap theirs;
     const SparseHessianMatrix* h = instance.m_lagrangianHessianPattern;
     for (int e = 0; e < h->hessDimension; ++e) ours[{h->hessRowIdx[e], h->hessColIdx[e]}] = h->hessValues[e];
-    k = 0;
+    std::size_t k = 0;
     for (int i = 0; i < n; ++i) {
         for (unsigned int e = 1; e <= reference.hessianRows[i][0]; ++e) {
             const int jj = static_cast<int>(reference.hessianRows[i][e]);
             if (jj >= i) theirs[{i, jj}] = reference.hessian[k++];
         }
     }
-    check("Lagrangian Hessian", n, ours.size() == theirs.size() ? largestDifference(valuesOf(ours, theirs), valuesOf(theirs, theirs)) : 1e300);
+    check("Lagrangian Hessian" + when, n, mapDifference(ours, theirs));
 }
+
+// Each side's evaluations, at the points of its own turn.
+struct Evaluations {
+    KsInstance& ours;
+    Reference& theirs;
+    std::vector<std::vector<double>>& points;
+    std::vector<double> conLambda;
+    double sigma = 1.0;
+    std::size_t nextOurs = 0;
+    std::size_t nextTheirs = 0;
+
+    Evaluations(KsInstance& instance, Reference& reference, std::vector<std::vector<double>>& p)
+        : ours(instance), theirs(reference), points(p), conLambda(static_cast<std::size_t>(reference.n)) {
+        for (int i = 0; i < reference.n; ++i) conLambda[static_cast<std::size_t>(i)] = lambdaOf(i);
+    }
+    double* oursPoint() { return points[nextOurs++ % points.size()].data(); }
+    double* theirsPoint() { return points[nextTheirs++ % points.size()].data(); }
+    // The timed calls start again at the first point.
+    void restart() { nextOurs = nextTheirs = 0; }
+    bool samePoint() const { return nextOurs % points.size() == nextTheirs % points.size(); }
+
+    void oursObjective() {
+        double* x = oursPoint();
+        ours.calculateAllObjectiveFunctionValues(x, nullptr, nullptr, true, 0);
+        ours.calculateObjectiveFunctionGradient(x, nullptr, nullptr, -1, false, 1);
+    }
+    void oursConstraints() {
+        double* x = oursPoint();
+        ours.calculateAllConstraintFunctionValues(x, nullptr, nullptr, true, 0);
+        ours.calculateAllConstraintFunctionGradients(x, nullptr, nullptr, false, 1);
+    }
+    void oursHessian() { ours.calculateLagrangianHessian(oursPoint(), &sigma, conLambda.data(), true, 2); }
+    void theirsObjective() { theirs.objectiveAndGradient(theirsPoint()); }
+    void theirsConstraints() { theirs.constraintsAndJacobian(theirsPoint()); }
+    void theirsHessian() { theirs.lagrangianHessian(theirsPoint()); }
+};
 
 void benchmarkSize(int n) {
     std::vector<std::vector<double>> points = pointsFor(n);
     std::unique_ptr<KsInstance> instance;
     std::unique_ptr<Reference> reference;
+    std::unique_ptr<Evaluations> run;
+    // Each side's setup ends with a first evaluation of everything; ours
+    // records its operations on the first one.
     const double oursSetup = secondsOf([&] {
         instance = buildInstance(n);
         instance->prepareDerivatives();
@@ -393,8 +477,18 @@ void benchmarkSize(int n) {
         instance->getLagrangianHessianSparsityPattern();
     });
     const double referenceSetup = secondsOf([&] { reference = std::make_unique<Reference>(n, points[0]); });
+    run = std::make_unique<Evaluations>(*instance, *reference, points);
+    const double oursFirst = secondsOf([&] {
+        run->oursObjective();
+        run->oursConstraints();
+        run->oursHessian();
+    });
+    const double referenceFirst = secondsOf([&] {
+        run->theirsObjective();
+        run->theirsConstraints();
+        run->theirsHessian();
+    });
 
-    compareResults(*instance, *reference, points[1]);
     const KsInstance::DerivativeSweepCounts sweeps = instance->getDerivativeSweepCounts();
     std::printf("N=%d: %d Jacobian entries, %d Hessian entries; ours sweeps Jacobian %d (%s), Hessian %d%s; "
                 "adolc directions Jacobian %d, Hessian %d\n",
@@ -402,34 +496,26 @@ void benchmarkSize(int n) {
                 sweeps.jacobianSweeps, sweeps.jacobianByForwardSweeps ? "forward" : "reverse", sweeps.hessianSweeps,
                 sweeps.hessianSweepsFillJacobian ? " (also giving the Jacobian)" : "", reference->jacobianGroups,
                 reference->hessianGroups);
-    std::printf("setup (build, patterns, tapes)       N=%-6d ours %10.1f ms   adolc %10.1f ms   (not in the ratio)\n", n,
-                oursSetup * 1e3, referenceSetup * 1e3);
+    std::printf("setup (build, patterns, tapes, first evaluation) N=%-6d ours %8.1f ms   adolc %8.1f ms   "
+                "(first evaluation ours %.1f ms, adolc %.1f ms; not in the ratio)\n",
+                n, (oursSetup + oursFirst) * 1e3, (referenceSetup + referenceFirst) * 1e3, oursFirst * 1e3,
+                referenceFirst * 1e3);
 
-    std::size_t next = 0;
-    auto point = [&]() -> double* { return points[next++ % points.size()].data(); };
-    std::vector<double> conLambda(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) conLambda[static_cast<std::size_t>(i)] = lambdaOf(i);
-    double sigma = 1.0;
-    KsInstance& ours = *instance;
-    Reference& theirs = *reference;
-
-    report("objective value and gradient", n, timePerCall(
-                                                  [&] {
-                                                      double* x = point();
-                                                      ours.calculateAllObjectiveFunctionValues(x, nullptr, nullptr, true, 0);
-                                                      ours.calculateObjectiveFunctionGradient(x, nullptr, nullptr, -1, false, 1);
-                                                  },
-                                                  [&] { theirs.objectiveAndGradient(point()); }));
-    report("constraint values and Jacobian", n, timePerCall(
-                                                    [&] {
-                                                        double* x = point();
-                                                        ours.calculateAllConstraintFunctionValues(x, nullptr, nullptr, true, 0);
-                                                        ours.calculateAllConstraintFunctionGradients(x, nullptr, nullptr, false, 1);
-                                                    },
-                                                    [&] { theirs.constraintsAndJacobian(point()); }));
-    report("Lagrangian Hessian", n, timePerCall(
-                                        [&] { ours.calculateLagrangianHessian(point(), &sigma, conLambda.data(), true, 2); },
-                                        [&] { theirs.lagrangianHessian(point()); }));
+    Evaluations& e = *run;
+    e.restart();
+    report("objective value and gradient", n,
+           timePerCall([&] { e.oursObjective(); }, [&] { e.theirsObjective(); }));
+    check("same point, objective", n, e.samePoint() ? 0.0 : 1e300);
+    checkObjective(" (timed)", *instance, *reference);
+    e.restart();
+    report("constraint values and Jacobian", n,
+           timePerCall([&] { e.oursConstraints(); }, [&] { e.theirsConstraints(); }));
+    check("same point, constraints", n, e.samePoint() ? 0.0 : 1e300);
+    checkConstraints(" (timed)", *instance, *reference);
+    e.restart();
+    report("Lagrangian Hessian", n, timePerCall([&] { e.oursHessian(); }, [&] { e.theirsHessian(); }));
+    check("same point, Hessian", n, e.samePoint() ? 0.0 : 1e300);
+    checkHessian(" (timed)", *instance, *reference);
 }
 
 // ---- beside the sparse model ----
@@ -484,7 +570,7 @@ void benchmarkDenseHessian(int n) {
     auto point = [&]() -> double* { return points[next++ % points.size()].data(); };
     report("Lagrangian Hessian, dense", n,
            timePerCall([&] { instance->calculateLagrangianHessian(point(), &sigma, &noConstraints, true, 2); },
-                       [&] { hessian(tag, n, point(), H); }),
+                       [&] { hessian(tag, n, point(), H); }, 1),
            false);
     myfree2(H);
 }
@@ -523,7 +609,7 @@ void benchmarkChainSetup(int n) {
 }  // namespace
 
 int main() {
-    for (int n : {1250, 2500, 5000, 10000}) benchmarkSize(n);
+    for (int n : {1250, 2500, 5000, 10000, 20000, 40000, 80000}) benchmarkSize(n);
     benchmarkDenseHessian(1000);
     benchmarkChainSetup(100000);
     if (!g_allAgree) std::printf("results differ from ADOL-C: the ratio below is not meaningful\n");

@@ -5,52 +5,29 @@
 // last RATIO end_to_end <ours/clp> for the case where ours fares worst.
 
 #include "ErrorClass.h"
-#include "KsChildMeasure.h"
 #include "KsFileUtil.h"
 #include "LargeLinearModel.h"
+#include "ProgramRun.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Measure = KsChildMeasure;
-
-// Runs the program to its end with its output thrown away; ErrorClass when it fails.
-Measure runOnce(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (child < 0) throw ErrorClass("cannot start " + command[0]);
-    return waitForChild(child, start, command[0] + " on " + command[1]);
-}
+using ProgramRun::Measure;
+using ProgramRun::runOnce;
 
 struct Case {
     std::string name;
     std::vector<std::string> ours;
     std::vector<std::string> clp;
     int rounds;
-    std::string resultFile;
 };
 
 struct Figures {
@@ -58,8 +35,11 @@ struct Figures {
     Measure clp;
 };
 
-// The two programs take turns, so that a busy machine slows them alike; the best round of each counts.
-Figures measure(const Case& c) {
+// The two programs take turns, so that a busy machine slows them alike; the
+// best round of each counts. The timed runs write their result to standard
+// output, as clp does; one more run of each writes it to a file, and the
+// objectives must agree.
+Figures measure(const Case& c, const std::string& folder) {
     Figures f;
     for (int round = 0; round < c.rounds; ++round) {
         const Measure ours = runOnce(c.ours);
@@ -69,35 +49,21 @@ Figures measure(const Case& c) {
         f.ours.peakKilobytes = std::max(f.ours.peakKilobytes, ours.peakKilobytes);
         f.clp.peakKilobytes = std::max(f.clp.peakKilobytes, clp.peakKilobytes);
     }
-    // The timed runs write their result to standard output, as clp does; one
-    // more run writes it to a file to check it.
+    const std::string result = folder + "/result.ksrl";
+    const std::string clpOutput = folder + "/clp.out";
     std::vector<std::string> checked = c.ours;
     checked.push_back("-ksrl");
-    checked.push_back(c.resultFile);
+    checked.push_back(result);
     runOnce(checked);
+    runOnce(c.clp, clpOutput);
     KsFileUtil files;
-    if (files.readFileToString(c.resultFile.c_str()).find("<status type=\"optimal\"") == std::string::npos) {
-        throw ErrorClass("KsSolverService did not solve " + c.name + " to optimality");
+    const double ours = ProgramRun::ksrlObjective(files.readFileToString(result.c_str()), c.name);
+    const double clp = ProgramRun::numberAfter(files.readFileToString(clpOutput.c_str()), "objective value", c.name);
+    if (!ProgramRun::sameObjective(ours, clp)) {
+        throw ErrorClass(c.name + ": objective " + std::to_string(ours) + " against clp's " + std::to_string(clp));
     }
     return f;
 }
-
-// A folder for the run's files, removed at the end.
-struct RunFolder {
-    std::string path;
-    RunFolder() {
-        char pattern[] = "/tmp/ks_bench_end_to_end_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr) throw ErrorClass("cannot create a folder for the benchmark");
-        path = made;
-    }
-    ~RunFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    RunFolder(const RunFolder&) = delete;
-    RunFolder& operator=(const RunFolder&) = delete;
-};
 
 // Writes the large model in a process of its own: a child started by this
 // process begins with this process's memory, and the peak measured for it
@@ -131,8 +97,7 @@ void writeLargeModel(const std::string& mpsFile, const std::string& ksilFile) {
 int main() try {
     const std::string program = KS_SOLVER_SERVICE_PROGRAM;
     const std::string clp = KS_CLP_PROGRAM;
-    RunFolder folder;
-    const std::string result = folder.path + "/result.ksrl";
+    ProgramRun::RunFolder folder;
 
     const std::string largeMps = folder.path + "/large.mps";
     const std::string largeKsil = folder.path + "/large.ksil";
@@ -140,20 +105,19 @@ int main() try {
 
     const std::string sample = "/usr/share/coin/Data/Sample/afiro.mps";
     const std::vector<Case> cases = {
-        {"afiro (MPS)", {program, "-mps", sample, "-solver", "clp"}, {clp, sample}, 20, result},
-        {"large LP (MPS)", {program, "-mps", largeMps, "-solver", "clp"}, {clp, largeMps}, 3, result},
+        {"afiro (MPS)", {program, "-mps", sample, "-solver", "clp"}, {clp, sample}, 20},
+        {"large LP (MPS)", {program, "-mps", largeMps, "-solver", "clp"}, {clp, largeMps}, 3},
         {"large LP (KsiL)",
          {program, "-ksil", largeKsil, "-solver", "clp"},
          {clp, largeMps},
-         3,
-         result},
+         3},
     };
 
     std::printf("large LP: %d columns, %d rows, %d nonzeros\n", LargeLinearModel::kColumns, LargeLinearModel::kRows,
                 LargeLinearModel::kNonzeros);
     double worst = 0;
     for (const Case& c : cases) {
-        const Figures f = measure(c);
+        const Figures f = measure(c, folder.path);
         const double ratio = f.ours.seconds / f.clp.seconds;
         worst = std::max(worst, ratio);
         std::printf("%-16s ours %.3f s, clp %.3f s, ratio %.3f; peak memory ours %.1f MB, clp %.1f MB (%.2f x)\n",

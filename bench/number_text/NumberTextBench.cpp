@@ -1,5 +1,12 @@
-// Writing and reading a million random doubles through the number text
-// functions, against std::to_chars and std::from_chars on the same data.
+// Writing and reading a million doubles through the number text functions,
+// against std::to_chars and std::from_chars on the same data, for three kinds
+// of values: random bit patterns (mostly huge or tiny exponents), uniform
+// values in [0, 1000) (16 and 17 digits) and short decimals such as prices.
+// Reading is timed with the end of the text known, as std::from_chars gets
+// it and as attribute values have it, and from a NUL-ended text, as the
+// scanners and element readers have it. Every text is read back both ways
+// and checked before timing. Last line RATIO number_text <ours/reference>
+// for the worst of the nine comparisons.
 
 #include "KsNumberText.h"
 
@@ -10,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,19 +46,44 @@ void compare(Ours ours, Raw raw, double& bestOurs, double& bestRaw) {
     }
 }
 
-}  // namespace
-
-int main() {
-    std::mt19937_64 random(12345);
+std::vector<double> randomBits(std::mt19937_64& random) {
     std::vector<double> values;
     values.reserve(kCount);
     while (static_cast<int>(values.size()) < kCount) {
-        std::uint64_t bits = random();
+        const std::uint64_t bits = random();
         double x;
         std::memcpy(&x, &bits, sizeof x);
         if (std::isfinite(x)) values.push_back(x);
     }
+    return values;
+}
 
+std::vector<double> uniform(std::mt19937_64& random) {
+    std::uniform_real_distribution<double> draw(0.0, 1000.0);
+    std::vector<double> values(kCount);
+    for (double& x : values) x = draw(random);
+    return values;
+}
+
+// Prices: whole cents up to 100,000.00, a tenth of them negative.
+std::vector<double> shortDecimals(std::mt19937_64& random) {
+    std::uniform_int_distribution<long> cents(0, 10000000);
+    std::vector<double> values(kCount);
+    for (double& x : values) {
+        const long c = cents(random);
+        x = static_cast<double>(c % 10 == 0 ? -c : c) / 100.0;
+    }
+    return values;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+struct Figures {
+    double writeOurs, writeRaw, readOurs, readRaw, readNulEnded, readNulRaw;
+};
+
+// Times one distribution; false when a text does not read back to its value.
+bool measure(const std::vector<double>& values, Figures& f) {
     // The texts to read, as the documents hold them, one after another with NUL ends.
     std::string texts;
     std::vector<size_t> starts;
@@ -62,9 +95,23 @@ int main() {
         texts += t;
         texts += '\0';
     }
+    for (int i = 0; i < kCount; ++i) {
+        const char* first = texts.data() + starts[i];
+        const char* last = first + lengths[i];
+        char* end = nullptr;
+        char* boundedEnd = nullptr;
+        const double ours = stringToDouble(first, &end);
+        const double bounded = stringToDouble(first, last, &boundedEnd);
+        double raw = 0;
+        const auto r = std::from_chars(first, last, raw);
+        if (!sameBits(ours, values[i]) || end != last || !sameBits(bounded, values[i]) || boundedEnd != last ||
+            !sameBits(raw, values[i]) || r.ptr != last) {
+            std::fprintf(stderr, "round trip failed for %s\n", first);
+            return false;
+        }
+    }
 
     volatile std::uint64_t sink = 0;
-    double writeOurs, writeRaw, readOurs, readRaw;
     compare(
         [&] {
         std::uint64_t sum = 0;
@@ -83,7 +130,30 @@ int main() {
         }
         sink = sink + sum;
         },
-        writeOurs, writeRaw);
+        f.writeOurs, f.writeRaw);
+    const auto fromChars = [&] {
+        double sum = 0;
+        for (int i = 0; i < kCount; ++i) {
+            const char* first = texts.data() + starts[i];
+            double v = 0;
+            const auto r = std::from_chars(first, first + lengths[i], v);
+            sum += v;
+            sum += static_cast<double>(r.ptr - texts.data());
+        }
+        sink = sink + static_cast<std::uint64_t>(sum != 0);
+    };
+    compare(
+        [&] {
+        double sum = 0;
+        for (int i = 0; i < kCount; ++i) {
+            const char* first = texts.data() + starts[i];
+            char* end;
+            sum += stringToDouble(first, first + lengths[i], &end);
+            sum += static_cast<double>(end - texts.data());
+        }
+        sink = sink + static_cast<std::uint64_t>(sum != 0);
+        },
+        fromChars, f.readOurs, f.readRaw);
     compare(
         [&] {
         double sum = 0;
@@ -94,26 +164,34 @@ int main() {
         }
         sink = sink + static_cast<std::uint64_t>(sum != 0);
         },
-        [&] {
-        double sum = 0;
-        for (int i = 0; i < kCount; ++i) {
-            const char* first = texts.data() + starts[i];
-            double v = 0;
-            const auto r = std::from_chars(first, first + lengths[i], v);
-            sum += v;
-            sum += static_cast<double>(r.ptr - texts.data());
-        }
-        sink = sink + static_cast<std::uint64_t>(sum != 0);
-        },
-        readOurs, readRaw);
+        fromChars, f.readNulEnded, f.readNulRaw);
+    return true;
+}
 
-    const double writeRatio = writeOurs / writeRaw;
-    const double readRatio = readOurs / readRaw;
-    std::printf("doubleToString      %7.1f ns per number\n", writeOurs);
-    std::printf("std::to_chars       %7.1f ns per number\n", writeRaw);
-    std::printf("stringToDouble      %7.1f ns per number\n", readOurs);
-    std::printf("std::from_chars     %7.1f ns per number\n", readRaw);
-    std::printf("write ratio %.2f, read ratio %.2f\n", writeRatio, readRatio);
-    std::printf("RATIO number_text %.2f\n", std::max(writeRatio, readRatio));
+}  // namespace
+
+int main() {
+    std::mt19937_64 random(12345);
+    struct Distribution {
+        const char* name;
+        std::function<std::vector<double>(std::mt19937_64&)> make;
+    };
+    const Distribution distributions[] = {
+        {"random bits", randomBits}, {"uniform [0,1000)", uniform}, {"short decimals", shortDecimals}};
+    double worst = 0;
+    for (const Distribution& d : distributions) {
+        Figures f{};
+        if (!measure(d.make(random), f)) return 1;
+        const double writeRatio = f.writeOurs / f.writeRaw;
+        const double readRatio = f.readOurs / f.readRaw;
+        const double nulEndedRatio = f.readNulEnded / f.readNulRaw;
+        std::printf("%-17s write: ours %6.1f ns, to_chars %6.1f ns, ratio %.2f; "
+                    "read: ours %6.1f ns, from_chars %6.1f ns, ratio %.2f; "
+                    "NUL-ended read %6.1f ns against %6.1f ns, ratio %.2f\n",
+                    d.name, f.writeOurs, f.writeRaw, writeRatio, f.readOurs, f.readRaw, readRatio, f.readNulEnded,
+                    f.readNulRaw, nulEndedRatio);
+        worst = std::max({worst, writeRatio, readRatio, nulEndedRatio});
+    }
+    std::printf("RATIO number_text %.2f\n", worst);
     return 0;
 }

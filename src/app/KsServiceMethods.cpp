@@ -16,6 +16,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace KsServiceMethods {
 
@@ -34,6 +35,7 @@ void solveLocally(KsSolverServiceOptions& options) {
     if (!options.m_sKsil.empty()) {
         ksilReader = std::make_unique<KsiLReader>();
         instance = ksilReader->readKsiL(options.m_sKsil);
+        if (options.m_bDropInstanceText) std::string().swap(options.m_sKsil);
     } else if (!options.m_sNlFile.empty()) {
         nlConverter = std::make_unique<KsNlConverter>(options.m_sNlFile);
         nlConverter->createKsInstance();

@@ -71,6 +71,7 @@ int runCommandLine(KsSolverServiceOptions& options, int argc, const char* const 
             const std::string& name = options.*file.fileName;
             if (!name.empty()) options.*file.text = fileUtil.readFileToString(name.c_str());
         }
+        options.m_bDropInstanceText = true;
         method = KsServiceMethods::chooseServiceMethod(options.m_sServiceMethod);
         if (method == nullptr) throw ErrorClass("there is no service method " + options.m_sServiceMethod);
     } catch (const ErrorClass& e) {

@@ -37,6 +37,9 @@ public:
     bool m_bWriteVersion = false;
     bool m_bQuit = false;
     bool m_bExit = false;
+    // The command line solves once and lets the instance's text go as soon as
+    // the instance exists; the shell keeps it for its later commands.
+    bool m_bDropInstanceText = false;
     std::string m_sJobID;
 };
 

@@ -37,7 +37,12 @@ std::string KsFileUtil::readFileToString(const char* fileName, std::size_t mostU
     const std::size_t most = size + mostUnsizedBytes < size ? SIZE_MAX : size + mostUnsizedBytes;
     std::string content;
     try {
-        if (sized) content.reserve(size);
+        // A regular file goes in one piece into text of its length; the rest
+        // (a pipe, a file that grows meanwhile) is appended.
+        if (sized) {
+            content.resize(size);
+            content.resize(std::fread(content.data(), 1, size, open.file));
+        }
         char buffer[65536];
         size_t got;
         while ((got = std::fread(buffer, 1, sizeof buffer, open.file)) > 0) {

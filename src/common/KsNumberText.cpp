@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -330,39 +331,38 @@ char* doubleToShortestDigits(double x, int mode, int ndigits, int* decpt, int* s
 
 void freeDigitString(char* digits) { std::free(digits); }
 
-double correctlyRoundedStringToDouble(const char* text, char** endptr) {
-    if (text == nullptr) {
-        if (endptr != nullptr) *endptr = nullptr;
-        return 0.0;
-    }
-    const char* s = text;
-    while (*s == ' ' || (*s >= '\t' && *s <= '\r')) ++s;
-    bool negative = false;
-    if (*s == '-' || *s == '+') {
-        negative = *s == '-';
-        ++s;
-    }
+namespace {
+
+// The number in [s, limit) after blanks and sign. When bounded, limit may
+// cut a word ("inf", "nan(...)"), which is then read from a NUL-ended copy;
+// otherwise limit only ends the run of number characters. *outOfRange tells
+// the caller to set errno to ERANGE: the caller may read again and must not
+// have touched errno for a first reading it drops.
+double readNumber(const char* text, const char* s, const char* limit, bool bounded, bool negative, char** endptr,
+                  bool* outOfRange) {
     const char* mantissa = s;
     double value = 0.0;
     std::from_chars_result r{mantissa, std::errc::invalid_argument};
-    // std::from_chars finds the end of the number by the same rules within a
-    // run of number characters; one pass over the run finds where to stop it.
-    if (isDigit(*s) || *s == '.') {
-        const char* limit = s;
-        while (kNumberCharacters.in[static_cast<unsigned char>(*limit)]) ++limit;
-        r = std::from_chars(mantissa, limit, value);
-    }
+    if (s < limit && (isDigit(*s) || *s == '.')) r = std::from_chars(mantissa, limit, value);
     if (r.ec == std::errc::invalid_argument) {
         const char* end;
-        value = readWord(text, mantissa, negative, &end);
+        if (bounded) {
+            const std::string word(mantissa, limit);
+            value = readWord(word.c_str(), word.c_str(), negative, &end);
+            end = end == word.c_str() ? text : mantissa + (end - word.c_str());
+        } else {
+            value = readWord(text, mantissa, negative, &end);
+        }
         if (endptr != nullptr) *endptr = const_cast<char*>(end);
         return value;
     }
     const char* end = r.ptr;
     if (endptr != nullptr) *endptr = const_cast<char*>(end);
 
-    // Only an exponent of five or more digits can need the clamp.
-    const bool longExponent = end - mantissa >= 7 && isDigit(end[-1]) && isDigit(end[-2]) &&
+    // Only an exponent of five or more digits can need the clamp, and when
+    // the value is in range only with a mantissa of thousands of digits that
+    // makes up for it (a shorter one ends out of range, below).
+    const bool longExponent = end - mantissa > kExponentLimit - 1000 && isDigit(end[-1]) && isDigit(end[-2]) &&
                               isDigit(end[-3]) && isDigit(end[-4]) && isDigit(end[-5]);
     if (longExponent || r.ec == std::errc::result_out_of_range) {
         const Exponent exponent = findExponent(mantissa, end);
@@ -373,10 +373,63 @@ double correctlyRoundedStringToDouble(const char* text, char** endptr) {
         }
         if (r.ec == std::errc::result_out_of_range) {
             // Out of range is either beyond the largest double or below half the smallest.
-            errno = ERANGE;
+            *outOfRange = true;
             const bool overflow = leadingExponent(mantissa, exponent.mark) + exponent.value > 0;
             value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
         }
     }
     return negative ? -value : value;
+}
+
+bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+double correctlyRoundedStringToDouble(const char* text, char** endptr) {
+    if (text == nullptr) {
+        if (endptr != nullptr) *endptr = nullptr;
+        return 0.0;
+    }
+    const char* s = text;
+    while (isBlank(*s)) ++s;
+    bool negative = false;
+    if (*s == '-' || *s == '+') {
+        negative = *s == '-';
+        ++s;
+    }
+    // std::from_chars stops by itself where the number ends; it needs only a
+    // readable end. The text's next kWindow characters (fewer at its NUL) do
+    // for every number that ends before them; a longer one gets the run of
+    // number characters, found in a pass over it.
+    constexpr size_t kWindow = 64;
+    const char* limit = s + strnlen(s, kWindow);
+    char* end = nullptr;
+    bool outOfRange = false;
+    double value = readNumber(text, s, limit, false, negative, &end, &outOfRange);
+    if (limit - s == static_cast<std::ptrdiff_t>(kWindow) && end == limit) {
+        while (kNumberCharacters.in[static_cast<unsigned char>(*limit)]) ++limit;
+        outOfRange = false;
+        value = readNumber(text, s, limit, false, negative, &end, &outOfRange);
+    }
+    if (outOfRange) errno = ERANGE;
+    if (endptr != nullptr) *endptr = end;
+    return value;
+}
+
+double correctlyRoundedStringToDouble(const char* text, const char* limit, char** endptr) {
+    if (text == nullptr || limit == nullptr || limit < text) {
+        if (endptr != nullptr) *endptr = const_cast<char*>(text);
+        return 0.0;
+    }
+    const char* s = text;
+    while (s < limit && isBlank(*s)) ++s;
+    bool negative = false;
+    if (s < limit && (*s == '-' || *s == '+')) {
+        negative = *s == '-';
+        ++s;
+    }
+    bool outOfRange = false;
+    const double value = readNumber(text, s, limit, true, negative, endptr, &outOfRange);
+    if (outOfRange) errno = ERANGE;
+    return value;
 }

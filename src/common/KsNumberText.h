@@ -18,9 +18,17 @@ std::string doubleToString(double x);
 // otherwise.
 double correctlyRoundedStringToDouble(const char* text, char** endptr = nullptr);
 
-// The same conversion under the name the scanners and readers use.
+// The same reading of the text in [text, limit) only, for readers that know
+// where the text ends: nothing at or beyond limit is looked at. A null text
+// or limit, or a limit before text, reads nothing.
+double correctlyRoundedStringToDouble(const char* text, const char* limit, char** endptr);
+
+// The same conversions under the name the scanners and readers use.
 inline double stringToDouble(const char* text, char** endptr = nullptr) {
     return correctlyRoundedStringToDouble(text, endptr);
+}
+inline double stringToDouble(const char* text, const char* limit, char** endptr) {
+    return correctlyRoundedStringToDouble(text, limit, endptr);
 }
 
 // The digit generator behind doubleToString. Returns the digits d1..dn of x

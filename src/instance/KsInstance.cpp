@@ -311,7 +311,6 @@ bool KsInstance::processVariables() {
     if (section == nullptr) throw ErrorClass("data object undefined in method processVariables()");
     requireSameCount(n, section->numberOfVariables, "processVariables", "variables");
 
-    allocateIfAbsent(m_msVariableNames, n);
     allocateIfAbsent(m_mcVariableTypes, n);
     allocateIfAbsent(m_mdVariableLowerBounds, n);
     allocateIfAbsent(m_mdVariableUpperBounds, n);
@@ -331,10 +330,19 @@ bool KsInstance::processVariables() {
         m_mcVariableTypes[i] = v->type;
         m_mdVariableLowerBounds[i] = v->lb;
         m_mdVariableUpperBounds[i] = v->ub;
-        m_msVariableNames[i] = v->name;
     }
     m_bProcessVariables = true;
     return true;
+}
+
+// Names are copied only when asked for: a large model's solve has no use for a second copy.
+std::string* KsInstance::getVariableNames() {
+    processVariables();
+    const int n = getVariableNumber();
+    if (n <= 0) return nullptr;
+    allocateIfAbsent(m_msVariableNames, n);
+    for (int i = 0; i < n; ++i) m_msVariableNames[i] = instanceData->variables->var[i]->name;
+    return m_msVariableNames;
 }
 
 char* KsInstance::getVariableTypes() {
@@ -486,7 +494,6 @@ bool KsInstance::processConstraints() {
     if (m <= 0 || section == nullptr || section->con == nullptr) return true;
     requireSameCount(m, section->numberOfConstraints, "processConstraints", "constraints");
 
-    allocateIfAbsent(m_msConstraintNames, m);
     allocateIfAbsent(m_mdConstraintLowerBounds, m);
     allocateIfAbsent(m_mdConstraintUpperBounds, m);
     allocateIfAbsent(m_mdConstraintConstants, m);
@@ -501,10 +508,19 @@ bool KsInstance::processConstraints() {
             throw ErrorClass("Constraint  " + std::to_string(i) + " is infeasible");
         }
         m_mcConstraintTypes[i] = constraintTypeLetter(c->lb, c->ub);
-        m_msConstraintNames[i] = c->name;
     }
     m_bProcessConstraints = true;
     return true;
+}
+
+std::string* KsInstance::getConstraintNames() {
+    processConstraints();
+    const int m = getConstraintNumber();
+    const Constraints* section = instanceData != nullptr ? instanceData->constraints : nullptr;
+    if (m <= 0 || section == nullptr || section->con == nullptr) return nullptr;
+    allocateIfAbsent(m_msConstraintNames, m);
+    for (int i = 0; i < m; ++i) m_msConstraintNames[i] = section->con[i]->name;
+    return m_msConstraintNames;
 }
 
 double* KsInstance::getConstraintLowerBounds() {

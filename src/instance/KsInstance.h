@@ -43,6 +43,8 @@ public:
     bool processLinearConstraintCoefficients();
 
     // ---- arrays built on demand (null when there is nothing to build) ----
+    std::string* getVariableNames();
+    std::string* getConstraintNames();
     char* getVariableTypes();
     double* getVariableLowerBounds();
     double* getVariableUpperBounds();

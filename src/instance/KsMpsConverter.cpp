@@ -269,6 +269,9 @@ bool KsMpsConverter::createKsInstance() {
                 nz - 1, const_cast<int*>(m_coinPackedMatrix->getIndices()), 0, nz - 1,
                 const_cast<int*>(m_coinPackedMatrix->getVectorStarts()), 0, majors),
             "setLinearConstraintCoefficients");
+    // The instance holds copies of the rest: the reader's own copies go now.
+    deleteReader(m_mpsReader);
+    m_mpsReader = nullptr;
     return true;
 }
 

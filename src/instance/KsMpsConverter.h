@@ -24,6 +24,7 @@ public:
     bool createKsInstance();
 
     KsInstance* m_instance;
+    // The file's reader, deleted once the instance exists.
     CoinMpsIO* m_mpsReader;
     CoinPackedMatrix* m_coinPackedMatrix;
 

@@ -195,8 +195,11 @@ int parseXsdInt(int* line, const char* text, const char* terminator) {
 }
 
 double parseXsdDouble(int* line, const char* text, const char* end) {
-    const char* reached = nullptr;
-    const double value = scanXsdDouble(line, text, &reached);
+    // The value's end is known: the number is read within it.
+    char* numberEnd = nullptr;
+    const double value = stringToDouble(text, end, &numberEnd);
+    const char* reached = numberEnd;
+    skipWhite(&reached, line);
     if (reached != end) reportParseError(reached, line, "error in parsing an XSD:double");
     return value;
 }

@@ -367,7 +367,7 @@ const DimensionRule kDimensions[] = {
 // allowed, must be one number.
 bool readNumber(const std::string& text, double* value) {
     char* end = nullptr;
-    const double d = stringToDouble(text.c_str(), &end);
+    const double d = stringToDouble(text.c_str(), text.c_str() + text.size(), &end);
     if (end == text.c_str()) return false;
     while (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n') ++end;
     if (*end != '\0') return false;

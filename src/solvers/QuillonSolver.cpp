@@ -192,6 +192,9 @@ bool QuillonSolver::setCoinPackedMatrix() {
         }
         delete m_coinPackedMatrix;
         m_coinPackedMatrix = nullptr;
+        // A matrix by columns goes to the back-end from the instance's own
+        // arrays; SYMPHONY's integer columns may need an entry added first.
+        if (loadsFromInstanceArrays()) return true;
         if (stored == nullptr) {
             // Without coefficients every major vector still needs its start, and one past the last.
             const std::vector<CoinBigIndex> starts(static_cast<size_t>(major) + 1, 0);
@@ -207,6 +210,12 @@ bool QuillonSolver::setCoinPackedMatrix() {
     } catch (const ErrorClass& e) {
         throwErrorResult(*m_ksrlWriter, e.m_sErrorMessage, ErrorNotice::silent, ErrorResult::fresh);
     }
+}
+
+bool QuillonSolver::loadsFromInstanceArrays() {
+    return m_instance->getLinearConstraintCoefficientMajor() && m_instance->getVariableNumber() >= 1 &&
+           m_instance->getLinearConstraintCoefficientsInColumnMajor() != nullptr &&
+           !(symphonyBackEnd() != nullptr && hasIntegerVariables());
 }
 
 void QuillonSolver::loadProblemIntoBackEnd() {
@@ -262,7 +271,13 @@ void QuillonSolver::loadProblemIntoBackEnd() {
         rowLower = shiftedLower.data();
         rowUpper = shiftedUpper.data();
     }
-    m_osiSolver->loadProblem(*m_coinPackedMatrix, lower, upper, costs, rowLower, rowUpper);
+    if (m_coinPackedMatrix != nullptr) {
+        m_osiSolver->loadProblem(*m_coinPackedMatrix, lower, upper, costs, rowLower, rowUpper);
+    } else {
+        const SparseMatrix* stored = instance.getLinearConstraintCoefficientsInColumnMajor();
+        m_osiSolver->loadProblem(n, m, stored->starts, stored->indexes, stored->values, lower, upper, costs, rowLower,
+                                 rowUpper);
+    }
     m_osiSolver->setObjSense(maximises() && !symphonyMaximises() ? -1.0 : 1.0);
     if (!integerColumns.empty()) {
         m_osiSolver->setInteger(integerColumns.data(), static_cast<int>(integerColumns.size()));

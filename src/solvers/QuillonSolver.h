@@ -37,8 +37,11 @@ public:
     // options of the option document and its initial variable values.
     void setSolverOptions() override;
 
-    // Builds m_coinPackedMatrix from the instance's constraint matrix as stored.
+    // Builds m_coinPackedMatrix from the instance's constraint matrix as
+    // stored, or leaves it null when the back-end loads the instance's arrays.
     bool setCoinPackedMatrix();
+    // The instance's matrix is by columns and goes to the back-end as it is.
+    bool loadsFromInstanceArrays();
     // Fills m_result from a solved Osi back-end and writes m_sKsrl.
     void writeResult(OsiSolverInterface* solver);
     // Fills m_result from a finished Cbc run and writes m_sKsrl.

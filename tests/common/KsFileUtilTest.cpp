@@ -44,6 +44,23 @@ TEST(KsFileUtil, LargeFileReadsWhole) {
     std::remove(path.c_str());
 }
 
+// A file read into text of its length leaves no spare capacity; files whose
+// length the system does not know (a pipe, /proc) are read whole by appending.
+TEST(KsFileUtil, TextSizedFromTheFileAndFilesOfUnknownLength) {
+    KsFileUtil util;
+    const std::string path = tempPath("sized");
+    const std::string text(300000, 'k');
+    EXPECT_TRUE(util.writeStringToFile(path, text));
+    const std::string read = util.readFileToString(path.c_str());
+    EXPECT_EQ(read, text);
+    EXPECT_LT(read.capacity(), text.size() + 64);
+    std::remove(path.c_str());
+
+    const std::string status = util.readFileToString("/proc/self/status");
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+    EXPECT_NE(status.find("VmRSS:"), std::string::npos);
+}
+
 TEST(KsFileUtil, FailureMessages) {
     KsFileUtil util;
     EXPECT_EQ(kstest::errorMessageOf([&] { util.readFileToString("data.ksil"); }),

@@ -153,19 +153,64 @@ TEST(KsNumberText, Reading) {
         {"9007199254740993." + std::string(2000, '0') + "1", bitsOf(9007199254740994.0), kWhole, false},
         {"9007199254740995", bitsOf(9007199254740996.0), 16, false},
     };
-    for (const Case& c : cases) {
-        errno = EDOM;
-        char* end = nullptr;
-        const double value = correctlyRoundedStringToDouble(c.text.c_str(), &end);
-        const std::string shown = c.text.substr(0, 40);
-        EXPECT_EQ(bitsOf(value), c.bits) << shown << " read as " << value;
-        EXPECT_EQ(static_cast<size_t>(end - c.text.c_str()), c.end == kWhole ? c.text.size() : c.end)
-            << shown;
-        EXPECT_EQ(errno, c.range ? ERANGE : EDOM) << shown;
+    // Read from the NUL-ended text, and with its end given.
+    for (const bool bounded : {false, true}) {
+        for (const Case& c : cases) {
+            errno = EDOM;
+            char* end = nullptr;
+            const char* text = c.text.c_str();
+            const double value = bounded ? correctlyRoundedStringToDouble(text, text + c.text.size(), &end)
+                                         : correctlyRoundedStringToDouble(text, &end);
+            const std::string shown = c.text.substr(0, 40) + (bounded ? " (end given)" : "");
+            EXPECT_EQ(bitsOf(value), c.bits) << shown << " read as " << value;
+            EXPECT_EQ(static_cast<size_t>(end - text), c.end == kWhole ? c.text.size() : c.end) << shown;
+            EXPECT_EQ(errno, c.range ? ERANGE : EDOM) << shown;
+        }
     }
     char* end = reinterpret_cast<char*>(&end);
     EXPECT_EQ(bitsOf(correctlyRoundedStringToDouble(nullptr, &end)), bitsOf(0.0));
     EXPECT_EQ(end, nullptr);
+}
+
+// With the end given nothing at or beyond it counts, even where the text goes on.
+TEST(KsNumberText, ReadingStopsAtTheGivenEnd) {
+    struct Case {
+        const char* text;
+        size_t limit;
+        double value;
+        size_t end;
+    };
+    const std::vector<Case> cases = {
+        {"12345", 3, 123.0, 3},
+        {"1.5e10", 4, 1.5, 3},
+        {"-7<", 2, -7.0, 2},
+        {"  9", 2, 0.0, 0},
+        {"-", 1, 0.0, 0},
+        {"5", 0, 0.0, 0},
+        {"infinity", 3, kLargest, 3},
+        {"infinity", 2, 0.0, 0},
+        {"-inf", 4, -kLargest, 4},
+    };
+    for (const Case& c : cases) {
+        char* end = nullptr;
+        const double value = stringToDouble(c.text, c.text + c.limit, &end);
+        EXPECT_EQ(bitsOf(value), bitsOf(c.value)) << c.text << " up to " << c.limit;
+        EXPECT_EQ(static_cast<size_t>(end - c.text), c.end) << c.text << " up to " << c.limit;
+    }
+    // A NaN's payload is read only when its closing parenthesis lies before the end.
+    const char* nan = "nan(1f)";
+    char* end = nullptr;
+    EXPECT_EQ(bitsOf(stringToDouble(nan, nan + 6, &end)), 0x7FF8000000000000ULL);
+    EXPECT_EQ(end, nan + 3);
+    EXPECT_EQ(bitsOf(stringToDouble(nan, nan + 7, &end)), 0x7FF800000000001FULL);
+    EXPECT_EQ(end, nan + 7);
+    const char* text = "12";
+    EXPECT_EQ(stringToDouble(text + 1, text, &end), 0.0);
+    EXPECT_EQ(end, text + 1);
+    // A number longer than a look-ahead window reads whole from a NUL-ended text too.
+    const std::string longNumber = "1." + std::string(100, '0') + "1e2<";
+    EXPECT_EQ(stringToDouble(longNumber.c_str(), &end), 100.0);
+    EXPECT_EQ(static_cast<size_t>(end - longNumber.c_str()), longNumber.size() - 1);
 }
 
 // On texts of digits, points, exponent marks, signs and blanks the C library

@@ -49,7 +49,7 @@ TEST_P(SmallInstanceQueries, CountsArraysAndBothOrientations) {
     EXPECT_EQ(arrayOf(instance->getVariableTypes(), 3), (std::vector<char>{'C', 'I', 'B'}));
     EXPECT_EQ(arrayOf(instance->getVariableLowerBounds(), 3), (std::vector<double>{0, -1, 0}));
     EXPECT_EQ(arrayOf(instance->getVariableUpperBounds(), 3), (std::vector<double>{10, DBL_MAX, 1}));
-    EXPECT_EQ(arrayOf(instance->m_msVariableNames, 3), (std::vector<std::string>{"x0", "x1", "x2"}));
+    EXPECT_EQ(arrayOf(instance->getVariableNames(), 3), (std::vector<std::string>{"x0", "x1", "x2"}));
     EXPECT_EQ(instance->getNumberOfIntegerVariables(), 1);
     EXPECT_EQ(instance->getNumberOfBinaryVariables(), 1);
     EXPECT_EQ(instance->getNumberOfSemiContinuousVariables(), 0);
@@ -74,6 +74,7 @@ TEST_P(SmallInstanceQueries, CountsArraysAndBothOrientations) {
     EXPECT_EQ(arrayOf(instance->getConstraintUpperBounds(), 2), (std::vector<double>{1, 8}));
     EXPECT_EQ(arrayOf(instance->m_mdConstraintConstants, 2), (std::vector<double>{0, 0.5}));
     EXPECT_EQ(arrayOf(instance->m_mcConstraintTypes, 2), (std::vector<char>{'E', 'L'}));
+    EXPECT_EQ(arrayOf(instance->getConstraintNames(), 2), (std::vector<std::string>{"c0", "c1"}));
 
     EXPECT_EQ(instance->getLinearConstraintCoefficientMajor(), byColumns);
     SparseMatrix* columns = instance->getLinearConstraintCoefficientsInColumnMajor();

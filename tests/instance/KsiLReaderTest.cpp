@@ -111,7 +111,7 @@ TEST(KsiLReader, HeaderAndRegularSections) {
     EXPECT_EQ(arrayOf(instance->getVariableUpperBounds(), 6), (std::vector<double>{10, 1, 1, 5, DBL_MAX, DBL_MAX}));
     EXPECT_EQ(instance->getNumberOfBinaryVariables(), 3);
     EXPECT_EQ(instance->getNumberOfIntegerVariables(), 2);
-    EXPECT_EQ(arrayOf(instance->m_msVariableNames, 6),
+    EXPECT_EQ(arrayOf(instance->getVariableNames(), 6),
               (std::vector<std::string>{"x\"0", "", "", "", "y", "y"}));
 
     ASSERT_EQ(instance->getObjectiveNumber(), 2);

@@ -2,11 +2,13 @@
 #include "QuillonRun.h"
 #include "QuillonSolver.h"
 
+#include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
 #include "OsiSymSolverInterface.hpp"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,7 @@ TEST(QuillonBuild, MatrixFromEitherOrientationAndWithoutCoefficients) {
         std::string ksil;
         bool forceRowMajor;
         bool columnOrdered;
+        bool fromInstanceArrays;  // no copy of the matrix is made
         int rows;
         int columns;
         int elements;
@@ -198,12 +201,12 @@ TEST(QuillonBuild, MatrixFromEitherOrientationAndWithoutCoefficients) {
         "<constraints numberOfConstraints=\"3\"><con ub=\"1\"/><con ub=\"2\"/><con lb=\"-1\"/></constraints>"
         "</instanceData></ksil>";
     const std::vector<Case> cases = {
-        {"by columns", kstest::kMinLp, false, true, 2, 3, 5},
-        {"by rows", kstest::kMaxLpWithConstant, false, false, 2, 3, 5},
-        {"no coefficients", oneVariable("C", kMinObjective, "", false), false, true, 1, 1, 0},
-        {"no variables, by columns", noVariables, false, true, 3, 0, 0},
+        {"by columns", kstest::kMinLp, false, true, true, 2, 3, 5},
+        {"by rows", kstest::kMaxLpWithConstant, false, false, false, 2, 3, 5},
+        {"no coefficients", oneVariable("C", kMinObjective, "", false), false, true, false, 1, 1, 0},
+        {"no variables, by columns", noVariables, false, true, false, 3, 0, 0},
         // Every row still needs its start in an empty matrix stored by rows.
-        {"no variables, by rows", noVariables, true, false, 3, 0, 0},
+        {"no variables, by rows", noVariables, true, false, false, 3, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,17 +217,25 @@ TEST(QuillonBuild, MatrixFromEitherOrientationAndWithoutCoefficients) {
         solver.m_instance = instance;
         solver.m_sSolverName = "clp";
         solver.buildSolverInstance();
-        ASSERT_NE(solver.m_coinPackedMatrix, nullptr);
-        EXPECT_EQ(solver.m_coinPackedMatrix->isColOrdered(), c.columnOrdered);
-        EXPECT_EQ(solver.m_coinPackedMatrix->getNumRows(), c.rows);
-        EXPECT_EQ(solver.m_coinPackedMatrix->getNumCols(), c.columns);
-        EXPECT_EQ(solver.m_coinPackedMatrix->getNumElements(), c.elements);
+        EXPECT_EQ(solver.m_coinPackedMatrix == nullptr, c.fromInstanceArrays);
+        std::unique_ptr<CoinPackedMatrix> fromArrays;
+        if (c.fromInstanceArrays) {
+            const SparseMatrix* stored = instance->getLinearConstraintCoefficientsInColumnMajor();
+            ASSERT_NE(stored, nullptr);
+            fromArrays = std::make_unique<CoinPackedMatrix>(true, c.rows, c.columns, stored->starts[c.columns],
+                                                            stored->values, stored->indexes, stored->starts, nullptr);
+        }
+        const CoinPackedMatrix& expected = c.fromInstanceArrays ? *fromArrays : *solver.m_coinPackedMatrix;
+        EXPECT_EQ(expected.isColOrdered(), c.columnOrdered);
+        EXPECT_EQ(expected.getNumRows(), c.rows);
+        EXPECT_EQ(expected.getNumCols(), c.columns);
+        EXPECT_EQ(expected.getNumElements(), c.elements);
         EXPECT_EQ(solver.m_osiSolver->getNumRows(), c.rows);
         EXPECT_EQ(solver.m_osiSolver->getNumCols(), c.columns);
         // What the back-end received, element by element.
         const CoinPackedMatrix* loaded =
             c.columnOrdered ? solver.m_osiSolver->getMatrixByCol() : solver.m_osiSolver->getMatrixByRow();
-        EXPECT_TRUE(loaded->isEquivalent(*solver.m_coinPackedMatrix));
+        EXPECT_TRUE(loaded->isEquivalent(expected));
     }
 }
 
