@@ -1,0 +1,360 @@
+#include "KsMpsCardCheck.h"
+
+#include "KsXmlText.h"
+
+#include <CoinMpsIO.hpp>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// CoinMpsIO copies a field into buffers of COIN_MAX_FIELD_LENGTH bytes with
+// its terminator, and reads a card with its CR, LF and terminator into
+// MAX_CARD_LENGTH bytes; a longer card comes in pieces that it reads as cards.
+const std::size_t kMaxFieldLength = COIN_MAX_FIELD_LENGTH - 1;
+const std::size_t kMaxCardLength = MAX_CARD_LENGTH - 3;
+
+// The sections the converter carries, in the order a file gives them.
+enum Section { kNone, kName, kRows, kColumns, kRhs, kRanges, kBounds, kEndata };
+const char* const kSectionNames[] = {"", "NAME", "ROWS", "COLUMNS", "RHS", "RANGES", "BOUNDS", "ENDATA"};
+
+// Sections CoinMpsIO knows but the converter does not carry: reading a file
+// without them would solve another model.
+const char* const kUncarriedSections[] = {"QUADOBJ", "QSECTION", "QMATRIX", "CSECTION", "SOS", "BASIS"};
+
+const char* const kRowTypes[] = {"N", "E", "L", "G"};
+const char* const kBoundTypes[] = {"UP", "LO", "FX", "FR", "MI", "PL", "BV", "LI", "UI", "SC"};
+
+struct SenseWord {
+    const char* word;
+    const char* maxOrMin;
+};
+
+const SenseWord kSenseWords[] = {
+    {"MAX", "max"},
+    {"MAXIMIZE", "max"},
+    {"MIN", "min"},
+    {"MINIMIZE", "min"},
+};
+
+const char* maxOrMinOf(const std::string& word) {
+    for (const SenseWord& s : kSenseWords) {
+        if (word == s.word) return s.maxOrMin;
+    }
+    return nullptr;
+}
+
+template <std::size_t N>
+bool isOneOf(const std::string& word, const char* const (&words)[N]) {
+    for (const char* w : words) {
+        if (word == w) return true;
+    }
+    return false;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+struct Word {
+    std::size_t start;
+    std::string text;
+};
+
+std::vector<Word> wordsOf(const std::string& card) {
+    std::vector<Word> words;
+    std::size_t p = 0;
+    while (p < card.size()) {
+        while (p < card.size() && isBlank(card[p])) ++p;
+        const std::size_t start = p;
+        while (p < card.size() && !isBlank(card[p])) ++p;
+        if (p > start) words.push_back({start, card.substr(start, p - start)});
+    }
+    return words;
+}
+
+// The first byte of text[begin, end) that is not text: not printable ASCII,
+// a tab or UTF-8 of a character an XML document may hold. Returns end when there is none.
+std::size_t firstNonText(const std::string& text, std::size_t begin, std::size_t end) {
+    std::size_t i = begin;
+    while (i < end) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\t' || (c >= 0x20 && c < 0x7F)) {
+            ++i;
+            continue;
+        }
+        std::size_t invalid = 0;
+        const std::size_t length = c >= 0x80 ? xmlCharacterSequence(std::string_view(text).substr(0, end), i, &invalid) : 0;
+        if (length == 0) return i;
+        i += length;
+    }
+    return end;
+}
+
+std::string hexByte(unsigned char c) {
+    const char* digits = "0123456789ABCDEF";
+    return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
+}
+
+bool blankSpan(const std::string& card, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end && i < card.size(); ++i) {
+        if (card[i] != ' ') return false;
+    }
+    return true;
+}
+
+// The fields of a fixed-format card with names that hold blanks (CoinMpsIO
+// takes them at their columns and drops the blanks); empty when the card does
+// not keep to the columns. Empty fields stay, as empty strings.
+std::vector<std::string> fixedFields(const std::string& card, bool typed) {
+    static const std::size_t kSpans[][2] = {{1, 3}, {4, 12}, {14, 22}, {24, 36}, {39, 47}, {49, 61}};
+    std::vector<std::string> fields;
+    std::size_t previousEnd = 0;
+    for (std::size_t s = typed ? 0 : 1; s < 6 && previousEnd < card.size(); ++s) {
+        if (!blankSpan(card, previousEnd, kSpans[s][0])) return {};
+        std::string field;
+        for (std::size_t i = kSpans[s][0]; i < kSpans[s][1] && i < card.size(); ++i) {
+            if (card[i] == '\t') return {};
+            if (card[i] != ' ') field += card[i];
+        }
+        fields.push_back(field);
+        previousEnd = kSpans[s][1];
+    }
+    if (!blankSpan(card, previousEnd, card.size())) return {};
+    while (!fields.empty() && fields.back().empty()) fields.pop_back();
+    return fields;
+}
+
+class CardChecker {
+public:
+    explicit CardChecker(std::string& text) : m_text(text) {}
+
+    MpsCardCheck run() {
+        std::size_t start = 0;
+        int line = 0;
+        while (start < m_text.size() && m_result.error.empty()) {
+            ++line;
+            std::size_t end = m_text.find('\n', start);
+            const std::size_t next = end == std::string::npos ? m_text.size() : end + 1;
+            if (end == std::string::npos) end = m_text.size();
+            if (end > start && m_text[end - 1] == '\r') --end;
+            checkLine(line, start, end);
+            start = next;
+        }
+        if (m_result.error.empty() && m_section != kEndata) {
+            m_result.error = m_section == kNone ? "it holds no NAME card" : "it ends without an ENDATA card";
+        }
+        if (m_result.error.empty()) m_result.error = m_sSenseError;
+        return m_result;
+    }
+
+private:
+    void fail(int line, const std::string& why) { m_result.error = "line " + std::to_string(line) + ": " + why; }
+
+    void checkLine(int line, std::size_t start, std::size_t end) {
+        const std::size_t bad = firstNonText(m_text, start, end);
+        if (bad != end) {
+            fail(line, "the byte " + hexByte(static_cast<unsigned char>(m_text[bad])) + " is not text");
+            return;
+        }
+        if (end - start > kMaxCardLength) {
+            fail(line, "the card is longer than " + std::to_string(kMaxCardLength) + " characters");
+            return;
+        }
+        std::string card = m_text.substr(start, end - start);
+        const std::vector<Word> words = wordsOf(card);
+        if (words.empty() || card[0] == '*') return;
+        // CoinMpsIO reads "#" as a comment only before the first section.
+        if (card[0] == '#') {
+            m_text[start] = '*';
+            return;
+        }
+        for (const Word& w : words) {
+            if (w.text.size() > kMaxFieldLength) {
+                fail(line, "a field of " + std::to_string(w.text.size()) + " characters, longer than the " +
+                               std::to_string(kMaxFieldLength) + " a name or number may have");
+                return;
+            }
+        }
+        if (m_section == kEndata) {
+            if (!isBlank(card[0]) && isOneOf(words[0].text, kUncarriedSections)) uncarried(line, words[0].text);
+            return;
+        }
+        if (objectiveSense(card, words)) {
+            m_text[start] = '*';
+            return;
+        }
+        if (card[0] == '\t') {
+            fail(line, "the card begins with a tab; a data card begins with a blank, a section card with its name");
+        } else if (card[0] != ' ') {
+            sectionCard(line, card, words);
+        } else {
+            dataCard(line, card, words);
+        }
+    }
+
+    // Takes the OBJSENSE section's cards, which the caller turns into comments.
+    bool objectiveSense(const std::string& card, const std::vector<Word>& words) {
+        const bool sectionCard = !isBlank(card[0]);
+        if (m_bSenseExpected) {
+            m_bSenseExpected = false;
+            // A section card that is not a sense word starts the next section: no sense was given.
+            if (sectionCard && (words.size() != 1 || maxOrMinOf(words[0].text) == nullptr)) return false;
+            takeSense(words, 0);
+            return true;
+        }
+        if (!sectionCard || words[0].text != "OBJSENSE") return false;
+        if (words.size() == 1) {
+            m_bSenseExpected = true;
+        } else {
+            takeSense(words, 1);
+        }
+        return true;
+    }
+
+    void takeSense(const std::vector<Word>& words, std::size_t first) {
+        const char* maxOrMin = words.size() == first + 1 ? maxOrMinOf(words[first].text) : nullptr;
+        if (maxOrMin != nullptr) {
+            m_result.maxOrMin = maxOrMin;
+            return;
+        }
+        std::string given;
+        for (std::size_t i = first; i < words.size(); ++i) given += (i > first ? " " : "") + words[i].text;
+        m_sSenseError = "its OBJSENSE section gives " + given + " where MAX, MAXIMIZE, MIN or MINIMIZE belongs";
+    }
+
+    void uncarried(int line, const std::string& name) {
+        fail(line, "the " + name + " section is not read from MPS files, and the model cannot be solved without it");
+    }
+
+    void sectionCard(int line, const std::string& card, const std::vector<Word>& words) {
+        const std::string& name = words[0].text;
+        Section section = kNone;
+        for (int s = kName; s <= kEndata; ++s) {
+            if (name == kSectionNames[s]) section = static_cast<Section>(s);
+        }
+        if (section == kNone) {
+            if (isOneOf(name, kUncarriedSections)) {
+                uncarried(line, name);
+            } else {
+                fail(line, "the card begins with " + name + ", which is no section of an MPS file");
+            }
+            return;
+        }
+        if (section <= m_section) {
+            fail(line, section == m_section ? "the " + name + " section is given twice"
+                                            : "the " + name + " section comes after the " +
+                                                  kSectionNames[m_section] + " section");
+            return;
+        }
+        // NAME, ROWS and COLUMNS begin every file in this order; the others may be left out.
+        const Section required = section <= kColumns ? static_cast<Section>(section - 1) : kColumns;
+        if (m_section < required) {
+            fail(line, m_section == kNone ? "the file begins with " + name + " where the NAME card belongs"
+                                          : "the " + name + " section comes before the " +
+                                                kSectionNames[required] + " section");
+            return;
+        }
+        m_section = section;
+        if (section == kName) nameCard(line, card, words);
+    }
+
+    // CoinMpsIO reads free format when the rest of the NAME card after the
+    // problem name holds "FREE" or "VALUES", and numbers coded as IEEE bytes when it holds "IEEE".
+    void nameCard(int line, const std::string& card, const std::vector<Word>& words) {
+        if (words.size() < 3) return;
+        const std::string rest = card.substr(words[1].start + words[1].text.size());
+        if (rest.find("IEEE") != std::string::npos) {
+            fail(line, "numbers coded as IEEE bytes are not read");
+            return;
+        }
+        m_bFreeFormat = rest.find("FREE") != std::string::npos || rest.find("VALUES") != std::string::npos;
+    }
+
+    void dataCard(int line, const std::string& card, const std::vector<Word>& words) {
+        if (m_section == kNone || m_section == kName) {
+            fail(line, "a data card stands outside the sections ROWS, COLUMNS, RHS, RANGES and BOUNDS");
+            return;
+        }
+        // In fixed format CoinMpsIO takes a name that begins in column 15 as
+        // at most 8 characters, and reads past the end of a card that ends in
+        // a longer one.
+        if (!m_bFreeFormat && m_section != kRows && words.back().start == 14 && words.back().text.size() > 8) {
+            fail(line, "the card ends in a name of more than 8 characters in column 15; such names need free MPS "
+                       "(FREE on the NAME card)");
+            return;
+        }
+        std::vector<std::string> fields;
+        for (const Word& w : words) fields.push_back(w.text);
+        // Fixed format lets RHS, RANGES and BOUNDS cards leave their set name (columns 5 to 12) blank.
+        const bool setBlank = !m_bFreeFormat && card.size() >= 12 && card.compare(4, 8, "        ") == 0;
+        if (setBlank && (m_section == kRhs || m_section == kRanges) && words[0].start >= 12) {
+            fields.insert(fields.begin(), "");
+        }
+        if (setBlank && m_section == kBounds && words[0].start < 4) fields.insert(fields.begin() + 1, "");
+        if (fieldsFit(line, fields) || m_bFreeFormat) return;
+        const std::vector<std::string> fixed = fixedFields(card, m_section == kRows || m_section == kBounds);
+        if (!fixed.empty() && fieldsFit(line, fixed)) m_result.error.clear();
+    }
+
+    // Whether the card's fields are those of its section; when not, says why.
+    bool fieldsFit(int line, const std::vector<std::string>& fields) {
+        const auto filledFrom = [&](std::size_t first) {
+            for (std::size_t i = first; i < fields.size(); ++i) {
+                if (fields[i].empty()) return false;
+            }
+            return true;
+        };
+        const std::size_t n = fields.size();
+        switch (m_section) {
+            case kRows:
+                if (n == 2 && isOneOf(fields[0], kRowTypes) && !fields[1].empty()) return true;
+                fail(line, "a ROWS card gives a row type (N, E, L or G) and a row name");
+                return false;
+            case kColumns:
+                if (n == 3 && fields[1] == "'MARKER'") return marker(line, fields[2], false);
+                // A set's markers name its type (S1 or S2) before its name.
+                if (n == 4 && fields[2] == "'MARKER'") return marker(line, fields[3], true);
+                if ((n == 3 || n == 5) && filledFrom(0)) return true;
+                fail(line, "a COLUMNS card gives a column name and one or two pairs of a row name and a value");
+                return false;
+            case kRhs:
+            case kRanges:
+                if ((n == 3 || n == 5) && filledFrom(1)) return true;
+                fail(line, std::string("an ") + kSectionNames[m_section] +
+                               " card gives a set name and one or two pairs of a row name and a value");
+                return false;
+            case kBounds:
+                if ((n == 3 || n == 4) && isOneOf(fields[0], kBoundTypes) && filledFrom(2)) return true;
+                fail(line, "a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set "
+                           "name, a column name and, for most types, a value");
+                return false;
+            default:
+                return false;
+        }
+    }
+
+    bool marker(int line, const std::string& kind, bool typed) {
+        if (!typed && (kind == "'INTORG'" || kind == "'INTEND'")) return true;
+        if (kind == "'SOSORG'" || kind == "'SOSEND'") {
+            fail(line, "special ordered sets are not read from MPS files, and the model cannot be solved without "
+                       "them");
+        } else {
+            fail(line, "a marker card marks 'INTORG' or 'INTEND'");
+        }
+        return false;
+    }
+
+    std::string& m_text;
+    MpsCardCheck m_result;
+    Section m_section = kNone;
+    bool m_bFreeFormat = false;
+    bool m_bSenseExpected = false;
+    std::string m_sSenseError;
+};
+
+}  // namespace
+
+MpsCardCheck checkMpsCards(std::string& text) { return CardChecker(text).run(); }
