@@ -63,16 +63,47 @@ struct Word {
     std::string text;
 };
 
+// The fields of a card as CoinMpsIO splits them: at blanks, except that a
+// lone "+" or "-" joins the field after it ("- 5" is one number).
 std::vector<Word> wordsOf(const std::string& card) {
     std::vector<Word> words;
     std::size_t p = 0;
     while (p < card.size()) {
         while (p < card.size() && isBlank(card[p])) ++p;
         const std::size_t start = p;
-        while (p < card.size() && !isBlank(card[p])) ++p;
+        while (p < card.size()) {
+            const std::size_t wordStart = p;
+            while (p < card.size() && !isBlank(card[p])) ++p;
+            const bool sign = p - wordStart == 1 && (card[wordStart] == '+' || card[wordStart] == '-');
+            if (!sign) break;
+            while (p < card.size() && isBlank(card[p])) ++p;
+        }
         if (p > start) words.push_back({start, card.substr(start, p - start)});
     }
     return words;
+}
+
+// CoinMpsIO lays out the tabs of a fixed-format BOUNDS card at columns of its
+// own and asserts the result short; here they become blanks up to the next
+// field's column, so the reader gets a card without tabs.
+std::string withoutTabs(const std::string& card) {
+    static const std::size_t kFieldStarts[] = {1, 4, 14, 24, 39, 49};
+    std::string laidOut;
+    for (char c : card) {
+        if (c != '\t') {
+            laidOut += c;
+            continue;
+        }
+        std::size_t column = laidOut.size() + 1;
+        for (std::size_t start : kFieldStarts) {
+            if (start > laidOut.size()) {
+                column = start;
+                break;
+            }
+        }
+        laidOut.append(column - laidOut.size(), ' ');
+    }
+    return laidOut;
 }
 
 // The first byte of text[begin, end) that is not text: not printable ASCII,
@@ -132,6 +163,8 @@ public:
     explicit CardChecker(std::string& text) : m_text(text) {}
 
     MpsCardCheck run() {
+        std::string checked;
+        checked.reserve(m_text.size());
         std::size_t start = 0;
         int line = 0;
         while (start < m_text.size() && m_result.error.empty()) {
@@ -140,35 +173,43 @@ public:
             const std::size_t next = end == std::string::npos ? m_text.size() : end + 1;
             if (end == std::string::npos) end = m_text.size();
             if (end > start && m_text[end - 1] == '\r') --end;
-            checkLine(line, start, end);
+            m_card.assign(m_text, start, end - start);
+            checkLine(line);
+            checked += m_card;
+            checked.append(m_text, end, next - end);
             start = next;
         }
         if (m_result.error.empty() && m_section != kEndata) {
             m_result.error = m_section == kNone ? "it holds no NAME card" : "it ends without an ENDATA card";
         }
         if (m_result.error.empty()) m_result.error = m_sSenseError;
+        if (m_result.error.empty()) m_text.swap(checked);
         return m_result;
     }
 
 private:
     void fail(int line, const std::string& why) { m_result.error = "line " + std::to_string(line) + ": " + why; }
 
-    void checkLine(int line, std::size_t start, std::size_t end) {
-        const std::size_t bad = firstNonText(m_text, start, end);
-        if (bad != end) {
-            fail(line, "the byte " + hexByte(static_cast<unsigned char>(m_text[bad])) + " is not text");
+    // Checks m_card, the card of the line, and rewrites it for CoinMpsIO where needed.
+    void checkLine(int line) {
+        const std::size_t bad = firstNonText(m_card, 0, m_card.size());
+        if (bad != m_card.size()) {
+            fail(line, "the byte " + hexByte(static_cast<unsigned char>(m_card[bad])) + " is not text");
             return;
         }
-        if (end - start > kMaxCardLength) {
+        if (m_section == kBounds && !m_bFreeFormat && m_card.find('\t') != std::string::npos) {
+            m_card = withoutTabs(m_card);
+        }
+        if (m_card.size() > kMaxCardLength) {
             fail(line, "the card is longer than " + std::to_string(kMaxCardLength) + " characters");
             return;
         }
-        std::string card = m_text.substr(start, end - start);
+        const std::string& card = m_card;
         const std::vector<Word> words = wordsOf(card);
         if (words.empty() || card[0] == '*') return;
         // CoinMpsIO reads "#" as a comment only before the first section.
         if (card[0] == '#') {
-            m_text[start] = '*';
+            m_card[0] = '*';
             return;
         }
         for (const Word& w : words) {
@@ -183,7 +224,7 @@ private:
             return;
         }
         if (objectiveSense(card, words)) {
-            m_text[start] = '*';
+            m_card[0] = '*';
             return;
         }
         if (card[0] == '\t') {
@@ -281,7 +322,7 @@ private:
         // In fixed format CoinMpsIO takes a name that begins in column 15 as
         // at most 8 characters, and reads past the end of a card that ends in
         // a longer one.
-        if (!m_bFreeFormat && m_section != kRows && words.back().start == 14 && words.back().text.size() > 8) {
+        if (!m_bFreeFormat && m_section != kRows && words.back().start == 14 && card.size() > 22 && card[22] != ' ') {
             fail(line, "the card ends in a name of more than 8 characters in column 15; such names need free MPS "
                        "(FREE on the NAME card)");
             return;
@@ -348,6 +389,7 @@ private:
     }
 
     std::string& m_text;
+    std::string m_card;
     MpsCardCheck m_result;
     Section m_section = kNone;
     bool m_bFreeFormat = false;

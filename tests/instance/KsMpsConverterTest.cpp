@@ -219,6 +219,11 @@ TEST(KsMpsConverter, UnreadableFiles) {
         {"data", "the MPS file data could not be read ("},
         {"stdin", "the MPS file stdin could not be read (Coin6001E"},
         {"-", "the MPS file - could not be read (Coin6001E"},
+        // What passes the card check may still be refused by CoinMpsIO itself.
+        {"data/bad_number.mps", "the MPS file data/bad_number.mps could not be read (Coin3002W Bad image at line 6 <"},
+        // CoinMpsIO gives up here and keeps what it has read (tests/lsan.supp).
+        {"data/reader_gives_up.mps",
+         "the MPS file data/reader_gives_up.mps could not be read (Coin3002W Bad image at line 7 < ENDATA >)"},
         {"data/objsense_unknown_word.mps",
          "the MPS file data/objsense_unknown_word.mps could not be read: its OBJSENSE section gives LARGEST where "
          "MAX, MAXIMIZE, MIN or MINIMIZE belongs"},
@@ -316,6 +321,18 @@ TEST(KsMpsConverter, MalformedFilesAreRefusedNamingTheLine) {
          kBody + kTail + "BOUNDS\n FR BND       XLONGNAME1\nENDATA\n",
          "line 10: the card ends in a name of more than 8 characters in column 15; such names need free MPS (FREE "
          "on the NAME card)"},
+        {"a lone sign joining a long name in column 15", kBody + "RHS\n    RHS       -  LIMITROWNAME\nENDATA\n",
+         "line 8: the card ends in a name of more than 8 characters in column 15; such names need free MPS (FREE on "
+         "the NAME card)"},
+        {"a BOUNDS card whose tab moves a long name to column 15", kBody + kTail + "BOUNDS\n UP BND X \tXLONGNAME1\nENDATA\n",
+         "line 10: the card ends in a name of more than 8 characters in column 15; such names need free MPS (FREE "
+         "on the NAME card)"},
+        // CoinMpsIO asserts such a card shorter than 81 characters once it has laid out its tabs.
+        {"a BOUNDS card of 400 tabs", kBody + kTail + "BOUNDS\n UP" + std::string(400, '\t') + "BND X 3.0\nENDATA\n",
+         "line 10: a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set name, a column "
+         "name and, for most types, a value"},
+        {"a field that a lone sign makes too long", kBody + "RHS\n    RHS       LIM  - " + std::string(158, '9') + "\nENDATA\n",
+         "line 8: a field of 160 characters, longer than the 159 a name or number may have"},
         {"RHS before any other section", std::string("RHS\n1  ", 7),
          "line 1: the file begins with RHS where the NAME card belongs"},
         {"an unknown section with control bytes", "RANGESNAME T\nROWS\n NST  1.$0\n\001\004ENDATA\n",
@@ -440,6 +457,8 @@ TEST(KsMpsConverter, ValidVariantsStillRead) {
         {"set names left blank", kBody + "RHS\n              LIM          4.0\nBOUNDS\n UP           X            3.0\nENDATA\n",
          "X", 3.0, 4.0},
         {"CRLF line ends", withCrLf(kBody + kTail + "BOUNDS\n UP BND       X            3.0\nENDATA\n"), "X", 3.0, 4.0},
+        {"tabs in a BOUNDS card", kBody + kTail + "BOUNDS\n UP\tBND\tX\t3.0\nENDATA\n", "X", 3.0, 4.0},
+        {"a lone sign before a value", kBody + "RHS\n    RHS       LIM       - 4.0\nENDATA\n", "X", kInf, -4.0},
         {"a UTF-8 name", "NAME T FREE\nROWS\n N COST\n L LIM\nCOLUMNS\n X\xc3\xa9 COST 1.0 LIM 2.0\nRHS\n RHS LIM 4.0\nENDATA\n",
          "X\xc3\xa9", kInf, 4.0},
         {"hash comments", "# made by hand\n" + kHead + "# the column\n    X         COST         1.0   LIM          2.0\n" + kTail + "ENDATA\n",
