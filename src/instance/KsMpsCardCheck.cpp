@@ -4,6 +4,7 @@
 
 #include <CoinMpsIO.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -25,6 +26,18 @@ const char* const kSectionNames[] = {"", "NAME", "ROWS", "COLUMNS", "RHS", "RANG
 // Sections CoinMpsIO knows but the converter does not carry: reading a file
 // without them would solve another model.
 const char* const kUncarriedSections[] = {"QUADOBJ", "QSECTION", "QMATRIX", "CSECTION", "SOS", "BASIS"};
+
+// What a data card of each section holds, for the message that refuses one.
+const char* const kCardForms[] = {
+    "",
+    "",
+    "a ROWS card gives a row type (N, E, L or G) and a row name",
+    "a COLUMNS card gives a column name and one or two pairs of a row name and a value",
+    "an RHS card gives a set name and one or two pairs of a row name and a value",
+    "a RANGES card gives a set name and one or two pairs of a row name and a value",
+    "a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set name, a column name and, "
+    "for most types, a value",
+};
 
 const char* const kRowTypes[] = {"N", "E", "L", "G"};
 const char* const kBoundTypes[] = {"UP", "LO", "FX", "FR", "MI", "PL", "BV", "LI", "UI", "SC"};
@@ -129,33 +142,88 @@ std::string hexByte(unsigned char c) {
     return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
 }
 
-bool blankSpan(const std::string& card, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end && i < card.size(); ++i) {
-        if (card[i] != ' ') return false;
+std::string withoutBlanks(const std::string& text) {
+    std::string kept;
+    for (char c : text) {
+        if (!isBlank(c)) kept += c;
     }
-    return true;
+    return kept;
 }
 
-// The fields of a fixed-format card with names that hold blanks (CoinMpsIO
-// takes them at their columns and drops the blanks); empty when the card does
-// not keep to the columns. Empty fields stay, as empty strings.
-std::vector<std::string> fixedFields(const std::string& card, bool typed) {
-    static const std::size_t kSpans[][2] = {{1, 3}, {4, 12}, {14, 22}, {24, 36}, {39, 47}, {49, 61}};
-    std::vector<std::string> fields;
-    std::size_t previousEnd = 0;
-    for (std::size_t s = typed ? 0 : 1; s < 6 && previousEnd < card.size(); ++s) {
-        if (!blankSpan(card, previousEnd, kSpans[s][0])) return {};
-        std::string field;
-        for (std::size_t i = kSpans[s][0]; i < kSpans[s][1] && i < card.size(); ++i) {
-            if (card[i] == '\t') return {};
-            if (card[i] != ' ') field += card[i];
-        }
-        fields.push_back(field);
-        previousEnd = kSpans[s][1];
+// Reads the fields of a data card one after the other as CoinMpsIO reads
+// them. In fixed format, while every name so far has had at most 8
+// characters, it takes the name that begins in column 5, 15 or 40 as the 8
+// columns from there without their blanks (names may hold blanks), unless the
+// character after them is not a blank; then names are split at blanks for the
+// rest of the file.
+class FieldReader {
+public:
+    FieldReader(const std::string& card, bool fixedColumns, bool* eightCharacterNames)
+        : m_card(card), m_bFixedColumns(fixedColumns), m_pEightCharacterNames(eightCharacterNames) {}
+
+    bool atEnd() {
+        skipBlanks();
+        return m_position >= m_card.size();
     }
-    if (!blankSpan(card, previousEnd, card.size())) return {};
-    while (!fields.empty() && fields.back().empty()) fields.pop_back();
-    return fields;
+
+    // The next field split at blanks; a lone "+" or "-" joins the field after it.
+    std::string word() {
+        skipBlanks();
+        const std::size_t start = m_position;
+        while (m_position < m_card.size()) {
+            const std::size_t wordStart = m_position;
+            while (m_position < m_card.size() && !isBlank(m_card[m_position])) ++m_position;
+            const bool sign = m_position - wordStart == 1 && (m_card[wordStart] == '+' || m_card[wordStart] == '-');
+            if (!sign) break;
+            skipBlanks();
+        }
+        return withoutBlanks(m_card.substr(start, m_position - start));
+    }
+
+    std::string name() {
+        skipBlanks();
+        const std::size_t start = m_position;
+        if (!m_bFixedColumns || !*m_pEightCharacterNames || (start != 4 && start != 14 && start != 39)) return word();
+        if (m_card.size() - start > 8 && m_card[start + 8] != ' ') {
+            *m_pEightCharacterNames = false;
+            return word();
+        }
+        m_position = std::min(start + 8, m_card.size());
+        return withoutBlanks(m_card.substr(start, m_position - start));
+    }
+
+    // Leaves a set name in columns 5 to 12 blank, as fixed format allows in RHS, RANGES and BOUNDS.
+    bool blankSetName() {
+        if (!m_bFixedColumns || m_card.size() < 12 || m_card.compare(4, 8, "        ") != 0) return false;
+        m_position = std::max(m_position, std::size_t(12));
+        return true;
+    }
+
+private:
+    void skipBlanks() {
+        while (m_position < m_card.size() && isBlank(m_card[m_position])) ++m_position;
+    }
+
+    const std::string& m_card;
+    bool m_bFixedColumns;
+    bool* m_pEightCharacterNames;
+    std::size_t m_position = 0;
+};
+
+// A card of the given fields that CoinMpsIO reads back as these fields in
+// either of its ways: fields in the standard columns, none holding a blank,
+// and no name of more than 8 characters in column 5, 15 or 40.
+std::string cardOf(const std::string& type, const std::vector<std::string>& fields) {
+    static const std::size_t kColumns[] = {4, 14, 24, 39, 49};
+    std::string card = " " + type;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].empty()) continue;
+        std::size_t at = std::max(i < 5 ? kColumns[i] : 0, card.size() + 1);
+        if (fields[i].size() > 8 && (at == 4 || at == 14 || at == 39)) ++at;
+        card.append(at - card.size(), ' ');
+        card += fields[i];
+    }
+    return card;
 }
 
 class CardChecker {
@@ -232,7 +300,7 @@ private:
         } else if (card[0] != ' ') {
             sectionCard(line, card, words);
         } else {
-            dataCard(line, card, words);
+            dataCard(line, card);
         }
     }
 
@@ -314,71 +382,83 @@ private:
         m_bFreeFormat = rest.find("FREE") != std::string::npos || rest.find("VALUES") != std::string::npos;
     }
 
-    void dataCard(int line, const std::string& card, const std::vector<Word>& words) {
+    // Reads the fields of a data card as CoinMpsIO would and puts them back
+    // into m_card in a layout it cannot misread.
+    void dataCard(int line, const std::string& card) {
         if (m_section == kNone || m_section == kName) {
             fail(line, "a data card stands outside the sections ROWS, COLUMNS, RHS, RANGES and BOUNDS");
             return;
         }
-        // In fixed format CoinMpsIO takes a name that begins in column 15 as
-        // at most 8 characters, and reads past the end of a card that ends in
-        // a longer one.
-        if (!m_bFreeFormat && m_section != kRows && words.back().start == 14 && card.size() > 22 && card[22] != ' ') {
-            fail(line, "the card ends in a name of more than 8 characters in column 15; such names need free MPS "
-                       "(FREE on the NAME card)");
-            return;
-        }
+        FieldReader reader(card, !m_bFreeFormat, &m_bEightCharacterNames);
+        std::string type;
         std::vector<std::string> fields;
-        for (const Word& w : words) fields.push_back(w.text);
-        // Fixed format lets RHS, RANGES and BOUNDS cards leave their set name (columns 5 to 12) blank.
-        const bool setBlank = !m_bFreeFormat && card.size() >= 12 && card.compare(4, 8, "        ") == 0;
-        if (setBlank && (m_section == kRhs || m_section == kRanges) && words[0].start >= 12) {
-            fields.insert(fields.begin(), "");
-        }
-        if (setBlank && m_section == kBounds && words[0].start < 4) fields.insert(fields.begin() + 1, "");
-        if (fieldsFit(line, fields) || m_bFreeFormat) return;
-        const std::vector<std::string> fixed = fixedFields(card, m_section == kRows || m_section == kBounds);
-        if (!fixed.empty() && fieldsFit(line, fixed)) m_result.error.clear();
-    }
-
-    // Whether the card's fields are those of its section; when not, says why.
-    bool fieldsFit(int line, const std::vector<std::string>& fields) {
-        const auto filledFrom = [&](std::size_t first) {
-            for (std::size_t i = first; i < fields.size(); ++i) {
-                if (fields[i].empty()) return false;
-            }
-            return true;
-        };
-        const std::size_t n = fields.size();
+        bool complete = false;
         switch (m_section) {
             case kRows:
-                if (n == 2 && isOneOf(fields[0], kRowTypes) && !fields[1].empty()) return true;
-                fail(line, "a ROWS card gives a row type (N, E, L or G) and a row name");
-                return false;
+                type = reader.word();
+                fields.push_back(reader.name());
+                complete = isOneOf(type, kRowTypes) && !fields[0].empty();
+                break;
             case kColumns:
-                if (n == 3 && fields[1] == "'MARKER'") return marker(line, fields[2], false);
-                // A set's markers name its type (S1 or S2) before its name.
-                if (n == 4 && fields[2] == "'MARKER'") return marker(line, fields[3], true);
-                if ((n == 3 || n == 5) && filledFrom(0)) return true;
-                fail(line, "a COLUMNS card gives a column name and one or two pairs of a row name and a value");
-                return false;
+                if (!columnsCard(line, card, reader, fields)) return;
+                complete = fields.size() == 3 || fields.size() == 5;
+                break;
             case kRhs:
             case kRanges:
-                if ((n == 3 || n == 5) && filledFrom(1)) return true;
-                fail(line, std::string("an ") + kSectionNames[m_section] +
-                               " card gives a set name and one or two pairs of a row name and a value");
-                return false;
+                fields.push_back(reader.blankSetName() ? "" : reader.name());
+                fields.push_back(reader.name());
+                if (!reader.atEnd()) fields.push_back(reader.word());
+                if (!reader.atEnd()) fields.push_back(reader.name());
+                while (!reader.atEnd() && fields.size() < 6) fields.push_back(reader.word());
+                complete = (fields.size() == 3 || fields.size() == 5) && !fields[1].empty();
+                break;
             case kBounds:
-                if ((n == 3 || n == 4) && isOneOf(fields[0], kBoundTypes) && filledFrom(2)) return true;
-                fail(line, "a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set "
-                           "name, a column name and, for most types, a value");
-                return false;
+                type = reader.word();
+                fields.push_back(reader.blankSetName() ? "" : reader.name());
+                fields.push_back(reader.name());
+                if (!reader.atEnd()) fields.push_back(reader.word());
+                complete = isOneOf(type, kBoundTypes) && !fields[1].empty();
+                break;
             default:
-                return false;
+                break;
         }
+        if (!complete || !reader.atEnd()) {
+            fail(line, kCardForms[m_section]);
+            return;
+        }
+        m_card = cardOf(type, fields);
     }
 
-    bool marker(int line, const std::string& kind, bool typed) {
-        if (!typed && (kind == "'INTORG'" || kind == "'INTEND'")) return true;
+    // A COLUMNS card: a column with one or two coefficients, or a marker.
+    bool columnsCard(int line, const std::string& card, FieldReader& reader, std::vector<std::string>& fields) {
+        // CoinMpsIO reads S1, S2 or S3 before a name as a set's type on a card that mentions MARKER.
+        if (card.find("MARKER") != std::string::npos) {
+            FieldReader typeReader(card, false, &m_bEightCharacterNames);
+            const std::string first = typeReader.word();
+            if (first == "S1" || first == "S2" || first == "S3") {
+                fail(line, "special ordered sets are not read from MPS files, and the model cannot be solved "
+                           "without them");
+                return false;
+            }
+        }
+        fields.push_back(reader.name());
+        fields.push_back(reader.name());
+        if (fields[1].compare(0, 8, "'MARKER'") == 0) {
+            fields.push_back(reader.word());
+            if (!reader.atEnd() || fields[1] != "'MARKER'") {
+                fail(line, kCardForms[kColumns]);
+                return false;
+            }
+            return marker(line, fields[2]);
+        }
+        if (!reader.atEnd()) fields.push_back(reader.word());
+        if (!reader.atEnd()) fields.push_back(reader.name());
+        while (!reader.atEnd() && fields.size() < 6) fields.push_back(reader.word());
+        return true;
+    }
+
+    bool marker(int line, const std::string& kind) {
+        if (kind == "'INTORG'" || kind == "'INTEND'") return true;
         if (kind == "'SOSORG'" || kind == "'SOSEND'") {
             fail(line, "special ordered sets are not read from MPS files, and the model cannot be solved without "
                        "them");
@@ -393,6 +473,7 @@ private:
     MpsCardCheck m_result;
     Section m_section = kNone;
     bool m_bFreeFormat = false;
+    bool m_bEightCharacterNames = true;
     bool m_bSenseExpected = false;
     std::string m_sSenseError;
 };

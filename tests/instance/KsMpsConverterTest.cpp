@@ -312,21 +312,14 @@ TEST(KsMpsConverter, MalformedFilesAreRefusedNamingTheLine) {
         {"a problem name of 160 characters", "NAME " + std::string(160, 'N') + "\nROWS\n",
          "line 1: a field of 160 characters, longer than the 159 a name or number may have"},
         {"a long row name and no value", kHead + "    X         COSTROWNAME\n" + kTail + "ENDATA\n",
-         "line 6: the card ends in a name of more than 8 characters in column 15; such names need free MPS (FREE on "
-         "the NAME card)"},
+         "line 6: a COLUMNS card gives a column name and one or two pairs of a row name and a value"},
         {"an RHS card ending in a long name in column 15", kBody + "RHS\n    RHS       LIMITROWNAME\nENDATA\n",
-         "line 8: the card ends in a name of more than 8 characters in column 15; such names need free MPS (FREE on "
-         "the NAME card)"},
-        {"a BOUNDS card ending in a long name in column 15",
-         kBody + kTail + "BOUNDS\n FR BND       XLONGNAME1\nENDATA\n",
-         "line 10: the card ends in a name of more than 8 characters in column 15; such names need free MPS (FREE "
-         "on the NAME card)"},
+         "line 8: an RHS card gives a set name and one or two pairs of a row name and a value"},
+        {"a COLUMNS card ending in a long name in column 40",
+         kHead + "    X         COST      1.0            LIMITROWNAME\n" + kTail + "ENDATA\n",
+         "line 6: a COLUMNS card gives a column name and one or two pairs of a row name and a value"},
         {"a lone sign joining a long name in column 15", kBody + "RHS\n    RHS       -  LIMITROWNAME\nENDATA\n",
-         "line 8: the card ends in a name of more than 8 characters in column 15; such names need free MPS (FREE on "
-         "the NAME card)"},
-        {"a BOUNDS card whose tab moves a long name to column 15", kBody + kTail + "BOUNDS\n UP BND X \tXLONGNAME1\nENDATA\n",
-         "line 10: the card ends in a name of more than 8 characters in column 15; such names need free MPS (FREE "
-         "on the NAME card)"},
+         "line 8: an RHS card gives a set name and one or two pairs of a row name and a value"},
         // CoinMpsIO asserts such a card shorter than 81 characters once it has laid out its tabs.
         {"a BOUNDS card of 400 tabs", kBody + kTail + "BOUNDS\n UP" + std::string(400, '\t') + "BND X 3.0\nENDATA\n",
          "line 10: a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set name, a column "
@@ -364,12 +357,12 @@ TEST(KsMpsConverter, MalformedFilesAreRefusedNamingTheLine) {
          "line 6: the card begins with a tab; a data card begins with a blank, a section card with its name"},
         {"an unknown row type", "NAME T\nROWS\n NST  1.$0\n", "line 3: a ROWS card gives a row type (N, E, L or G) and a row name"},
         {"a ROWS card without a name", "NAME T\nROWS\n N\n", "line 3: a ROWS card gives a row type (N, E, L or G) and a row name"},
-        {"a COLUMNS card with a pair and a half", kHead + "    X  COST  1.0  LIM\n" + kTail + "ENDATA\n",
+        {"a COLUMNS card with a pair and a half", kHead + "    X         COST      1.0            LIM\n" + kTail + "ENDATA\n",
          "line 6: a COLUMNS card gives a column name and one or two pairs of a row name and a value"},
         {"an RHS card without a value", kBody + "RHS\n    RHS       LIM\nENDATA\n",
          "line 8: an RHS card gives a set name and one or two pairs of a row name and a value"},
         {"a RANGES card of six fields", kBody + kTail + "RANGES\n    R  LIM  1  LIM  2  LIM\nENDATA\n",
-         "line 10: an RANGES card gives a set name and one or two pairs of a row name and a value"},
+         "line 10: a RANGES card gives a set name and one or two pairs of a row name and a value"},
         {"an unknown bound type", kBody + kTail + "BOUNDS\n XX BND       X            3.0\nENDATA\n",
          "line 10: a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set name, a column "
          "name and, for most types, a value"},
@@ -457,6 +450,12 @@ TEST(KsMpsConverter, ValidVariantsStillRead) {
         {"set names left blank", kBody + "RHS\n              LIM          4.0\nBOUNDS\n UP           X            3.0\nENDATA\n",
          "X", 3.0, 4.0},
         {"CRLF line ends", withCrLf(kBody + kTail + "BOUNDS\n UP BND       X            3.0\nENDATA\n"), "X", 3.0, 4.0},
+        // CoinMpsIO reads past the end of these BOUNDS cards, which end in a
+        // long name in column 15 while every name before had 8 characters at most.
+        {"a long name in column 15 at a card's end", kHead + "     XLONGNAME1  COST  1.0  LIM  2.0\n" + kTail +
+         "BOUNDS\n FR BND       XLONGNAME1\nENDATA\n", "XLONGNAME1", kInf, 4.0},
+        {"a tab that moves a long name to column 15", kHead + "     XLONGNAME1  COST  1.0  LIM  2.0\n" + kTail +
+         "BOUNDS\n FR BND X \tXLONGNAME1\nENDATA\n", "XLONGNAME1", kInf, 4.0},
         {"tabs in a BOUNDS card", kBody + kTail + "BOUNDS\n UP\tBND\tX\t3.0\nENDATA\n", "X", 3.0, 4.0},
         {"a lone sign before a value", kBody + "RHS\n    RHS       LIM       - 4.0\nENDATA\n", "X", kInf, -4.0},
         {"a UTF-8 name", "NAME T FREE\nROWS\n N COST\n L LIM\nCOLUMNS\n X\xc3\xa9 COST 1.0 LIM 2.0\nRHS\n RHS LIM 4.0\nENDATA\n",
