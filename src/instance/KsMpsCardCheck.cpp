@@ -76,21 +76,27 @@ struct Word {
     std::string text;
 };
 
-// The fields of a card as CoinMpsIO splits them: at blanks, except that a
-// lone "+" or "-" joins the field after it ("- 5" is one number).
+// Where the field from card[p] ends as CoinMpsIO splits fields: at a blank,
+// except that a lone "+" or "-" joins the field after it ("- 5" is one number).
+std::size_t wordEnd(const std::string& card, std::size_t p) {
+    while (p < card.size()) {
+        const std::size_t wordStart = p;
+        while (p < card.size() && !isBlank(card[p])) ++p;
+        const bool sign = p - wordStart == 1 && (card[wordStart] == '+' || card[wordStart] == '-');
+        if (!sign) break;
+        while (p < card.size() && isBlank(card[p])) ++p;
+    }
+    return p;
+}
+
+// The fields of a card as CoinMpsIO splits them, blanks of a joined field kept.
 std::vector<Word> wordsOf(const std::string& card) {
     std::vector<Word> words;
     std::size_t p = 0;
     while (p < card.size()) {
         while (p < card.size() && isBlank(card[p])) ++p;
         const std::size_t start = p;
-        while (p < card.size()) {
-            const std::size_t wordStart = p;
-            while (p < card.size() && !isBlank(card[p])) ++p;
-            const bool sign = p - wordStart == 1 && (card[wordStart] == '+' || card[wordStart] == '-');
-            if (!sign) break;
-            while (p < card.size() && isBlank(card[p])) ++p;
-        }
+        p = wordEnd(card, p);
         if (p > start) words.push_back({start, card.substr(start, p - start)});
     }
     return words;
@@ -166,17 +172,11 @@ public:
         return m_position >= m_card.size();
     }
 
-    // The next field split at blanks; a lone "+" or "-" joins the field after it.
+    // The next field split at blanks (see wordsOf), without its blanks.
     std::string word() {
         skipBlanks();
         const std::size_t start = m_position;
-        while (m_position < m_card.size()) {
-            const std::size_t wordStart = m_position;
-            while (m_position < m_card.size() && !isBlank(m_card[m_position])) ++m_position;
-            const bool sign = m_position - wordStart == 1 && (m_card[wordStart] == '+' || m_card[wordStart] == '-');
-            if (!sign) break;
-            skipBlanks();
-        }
+        m_position = wordEnd(m_card, m_position);
         return withoutBlanks(m_card.substr(start, m_position - start));
     }
 
