@@ -35,8 +35,8 @@ const char* const kCardForms[] = {
     "a COLUMNS card gives a column name and one or two pairs of a row name and a value",
     "an RHS card gives a set name and one or two pairs of a row name and a value",
     "a RANGES card gives a set name and one or two pairs of a row name and a value",
-    "a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set name, a column name and, "
-    "for most types, a value",
+    ("a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set name, a column name and, "
+     "for most types, a value"),
 };
 
 const char* const kRowTypes[] = {"N", "E", "L", "G"};
@@ -195,6 +195,9 @@ public:
     // Leaves a set name in columns 5 to 12 blank, as fixed format allows in RHS, RANGES and BOUNDS.
     bool blankSetName() {
         if (!m_bFixedColumns || m_card.size() < 12 || m_card.compare(4, 8, "        ") != 0) return false;
+        for (std::size_t i = m_position; i < 4; ++i) {
+            if (m_card[i] != ' ') return false;
+        }
         m_position = std::max(m_position, std::size_t(12));
         return true;
     }
