@@ -23,9 +23,10 @@ const std::size_t kMaxCardLength = MAX_CARD_LENGTH - 3;
 enum Section { kNone, kName, kRows, kColumns, kRhs, kRanges, kBounds, kEndata };
 const char* const kSectionNames[] = {"", "NAME", "ROWS", "COLUMNS", "RHS", "RANGES", "BOUNDS", "ENDATA"};
 
-// Sections CoinMpsIO knows but the converter does not carry: reading a file
-// without them would solve another model.
-const char* const kUncarriedSections[] = {"QUADOBJ", "QSECTION", "QMATRIX", "CSECTION", "SOS", "BASIS"};
+// Sections CoinMpsIO or other writers' dialects know but the converter does
+// not carry: reading a file without them would solve another model.
+const char* const kUncarriedSections[] = {"QUADOBJ", "QSECTION", "QMATRIX", "QCMATRIX", "CSECTION", "SOS", "BASIS",
+                                          "OBJNAME", "INDICATORS", "LAZYCONS", "USERCUTS"};
 
 // What a data card of each section holds, for the message that refuses one.
 const char* const kCardForms[] = {

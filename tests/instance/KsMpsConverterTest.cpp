@@ -401,6 +401,8 @@ TEST(KsMpsConverter, SectionsNotCarriedAreRefused) {
          "line 9: the CSECTION" + notCarried},
         {"SOS", kBody + kTail + "SOS\n S1 SET1\n    X         1\nENDATA\n", "line 9: the SOS" + notCarried},
         {"BASIS", kBody + kTail + "BASIS\nENDATA\n", "line 9: the BASIS" + notCarried},
+        {"INDICATORS", kBody + kTail + "INDICATORS\n IF LIM X 1\nENDATA\n", "line 9: the INDICATORS" + notCarried},
+        {"OBJNAME", "NAME          T\nOBJNAME\n    COST\nROWS\n", "line 2: the OBJNAME" + notCarried},
         // A quadratic objective may follow the linear model's ENDATA card under a NAME card of its own.
         {"QUADOBJ after ENDATA", kBody + kTail + "ENDATA\nNAME          T\nQUADOBJ\n    X         X            1.0\nENDATA\n",
          "line 11: the QUADOBJ" + notCarried},
