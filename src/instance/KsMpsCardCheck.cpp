@@ -25,8 +25,11 @@ const char* const kSectionNames[] = {"", "NAME", "ROWS", "COLUMNS", "RHS", "RANG
 
 // Sections CoinMpsIO or other writers' dialects know but the converter does
 // not carry: reading a file without them would solve another model.
-const char* const kUncarriedSections[] = {"QUADOBJ", "QSECTION", "QMATRIX", "QCMATRIX", "CSECTION", "SOS", "BASIS",
-                                          "OBJNAME", "INDICATORS", "LAZYCONS", "USERCUTS"};
+const char* const kUncarriedSections[] = {"QUADOBJ", "QSECTION", "QMATRIX",    "QCMATRIX", "CSECTION", "SOS",
+                                          "BASIS",   "OBJNAME",  "INDICATORS", "LAZYCONS", "USERCUTS"};
+
+const char* const kSetsNotCarried =
+    "special ordered sets are not read from MPS files, and the model cannot be solved without them";
 
 // What a data card of each section holds, for the message that refuses one.
 const char* const kCardForms[] = {
@@ -137,7 +140,8 @@ std::size_t firstNonText(const std::string& text, std::size_t begin, std::size_t
             continue;
         }
         std::size_t invalid = 0;
-        const std::size_t length = c >= 0x80 ? xmlCharacterSequence(std::string_view(text).substr(0, end), i, &invalid) : 0;
+        const std::size_t length =
+            c >= 0x80 ? xmlCharacterSequence(std::string_view(text).substr(0, end), i, &invalid) : 0;
         if (length == 0) return i;
         i += length;
     }
@@ -357,17 +361,17 @@ private:
             return;
         }
         if (section <= m_section) {
-            fail(line, section == m_section ? "the " + name + " section is given twice"
-                                            : "the " + name + " section comes after the " +
-                                                  kSectionNames[m_section] + " section");
+            fail(line, section == m_section
+                           ? "the " + name + " section is given twice"
+                           : "the " + name + " section comes after the " + kSectionNames[m_section] + " section");
             return;
         }
         // NAME, ROWS and COLUMNS begin every file in this order; the others may be left out.
         const Section required = section <= kColumns ? static_cast<Section>(section - 1) : kColumns;
         if (m_section < required) {
-            fail(line, m_section == kNone ? "the file begins with " + name + " where the NAME card belongs"
-                                          : "the " + name + " section comes before the " +
-                                                kSectionNames[required] + " section");
+            fail(line, m_section == kNone
+                           ? "the file begins with " + name + " where the NAME card belongs"
+                           : "the " + name + " section comes before the " + kSectionNames[required] + " section");
             return;
         }
         m_section = section;
@@ -440,8 +444,7 @@ private:
             FieldReader typeReader(card, false, &m_bEightCharacterNames);
             const std::string first = typeReader.word();
             if (first == "S1" || first == "S2" || first == "S3") {
-                fail(line, "special ordered sets are not read from MPS files, and the model cannot be solved "
-                           "without them");
+                fail(line, kSetsNotCarried);
                 return false;
             }
         }
@@ -464,8 +467,7 @@ private:
     bool marker(int line, const std::string& kind) {
         if (kind == "'INTORG'" || kind == "'INTEND'") return true;
         if (kind == "'SOSORG'" || kind == "'SOSEND'") {
-            fail(line, "special ordered sets are not read from MPS files, and the model cannot be solved without "
-                       "them");
+            fail(line, kSetsNotCarried);
         } else {
             fail(line, "a marker card marks 'INTORG' or 'INTEND'");
         }

@@ -324,7 +324,8 @@ TEST(KsMpsConverter, MalformedFilesAreRefusedNamingTheLine) {
         {"a BOUNDS card of 400 tabs", kBody + kTail + "BOUNDS\n UP" + std::string(400, '\t') + "BND X 3.0\nENDATA\n",
          "line 10: a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set name, a column "
          "name and, for most types, a value"},
-        {"a field that a lone sign makes too long", kBody + "RHS\n    RHS       LIM  - " + std::string(158, '9') + "\nENDATA\n",
+        {"a field that a lone sign makes too long",
+         kBody + "RHS\n    RHS       LIM  - " + std::string(158, '9') + "\nENDATA\n",
          "line 8: a field of 160 characters, longer than the 159 a name or number may have"},
         {"RHS before any other section", std::string("RHS\n1  ", 7),
          "line 1: the file begins with RHS where the NAME card belongs"},
@@ -355,9 +356,12 @@ TEST(KsMpsConverter, MalformedFilesAreRefusedNamingTheLine) {
          "line 2: a data card stands outside the sections ROWS, COLUMNS, RHS, RANGES and BOUNDS"},
         {"a card that begins with a tab", kHead + "\tX\tCOST\t1.0\n" + kTail + "ENDATA\n",
          "line 6: the card begins with a tab; a data card begins with a blank, a section card with its name"},
-        {"an unknown row type", "NAME T\nROWS\n NST  1.$0\n", "line 3: a ROWS card gives a row type (N, E, L or G) and a row name"},
-        {"a ROWS card without a name", "NAME T\nROWS\n N\n", "line 3: a ROWS card gives a row type (N, E, L or G) and a row name"},
-        {"a COLUMNS card with a pair and a half", kHead + "    X         COST      1.0            LIM\n" + kTail + "ENDATA\n",
+        {"an unknown row type", "NAME T\nROWS\n NST  1.$0\n",
+         "line 3: a ROWS card gives a row type (N, E, L or G) and a row name"},
+        {"a ROWS card without a name", "NAME T\nROWS\n N\n",
+         "line 3: a ROWS card gives a row type (N, E, L or G) and a row name"},
+        {"a COLUMNS card with a pair and a half",
+         kHead + "    X         COST      1.0            LIM\n" + kTail + "ENDATA\n",
          "line 6: a COLUMNS card gives a column name and one or two pairs of a row name and a value"},
         {"an RHS card without a value", kBody + "RHS\n    RHS       LIM\nENDATA\n",
          "line 8: an RHS card gives a set name and one or two pairs of a row name and a value"},
@@ -393,7 +397,8 @@ TEST(KsMpsConverter, SectionsNotCarriedAreRefused) {
         std::string why;
     };
     const std::vector<Case> cases = {
-        {"QUADOBJ", kBody + kTail + "QUADOBJ\n    X         X            1.0\nENDATA\n", "line 9: the QUADOBJ" + notCarried},
+        {"QUADOBJ", kBody + kTail + "QUADOBJ\n    X         X            1.0\nENDATA\n",
+         "line 9: the QUADOBJ" + notCarried},
         {"QSECTION", kBody + kTail + "QSECTION      COST\n    X         X            1.0\nENDATA\n",
          "line 9: the QSECTION" + notCarried},
         {"QMATRIX", kBody + kTail + "QMATRIX\nENDATA\n", "line 9: the QMATRIX" + notCarried},
@@ -404,7 +409,8 @@ TEST(KsMpsConverter, SectionsNotCarriedAreRefused) {
         {"INDICATORS", kBody + kTail + "INDICATORS\n IF LIM X 1\nENDATA\n", "line 9: the INDICATORS" + notCarried},
         {"OBJNAME", "NAME          T\nOBJNAME\n    COST\nROWS\n", "line 2: the OBJNAME" + notCarried},
         // A quadratic objective may follow the linear model's ENDATA card under a NAME card of its own.
-        {"QUADOBJ after ENDATA", kBody + kTail + "ENDATA\nNAME          T\nQUADOBJ\n    X         X            1.0\nENDATA\n",
+        {"QUADOBJ after ENDATA",
+         kBody + kTail + "ENDATA\nNAME          T\nQUADOBJ\n    X         X            1.0\nENDATA\n",
          "line 11: the QUADOBJ" + notCarried},
         {"SOS markers", kHead + " S1 SOS       'MARKER'                 'SOSORG'\n" + kTail + "ENDATA\n",
          "line 6: special ordered sets are not read from MPS files, and the model cannot be solved without them"},
@@ -449,23 +455,30 @@ TEST(KsMpsConverter, ValidVariantsStillRead) {
          "NAME          T\nROWS\n N  COST\n L  MY ROW\nCOLUMNS\n    X 1       COST      1.0            MY ROW    2.0\n"
          "RHS\n    RHS       MY ROW    4.0\nBOUNDS\n UP BND       X 1       3.0\nENDATA\n",
          "X1", 3.0, 4.0},
-        {"set names left blank", kBody + "RHS\n              LIM          4.0\nBOUNDS\n UP           X            3.0\nENDATA\n",
-         "X", 3.0, 4.0},
+        {"set names left blank",
+         kBody + "RHS\n              LIM          4.0\nBOUNDS\n UP           X            3.0\nENDATA\n", "X", 3.0,
+         4.0},
         {"CRLF line ends", withCrLf(kBody + kTail + "BOUNDS\n UP BND       X            3.0\nENDATA\n"), "X", 3.0, 4.0},
         // CoinMpsIO reads past the end of these BOUNDS cards, which end in a
         // long name in column 15 while every name before had 8 characters at most.
-        {"a long name in column 15 at a card's end", kHead + "     XLONGNAME1  COST  1.0  LIM  2.0\n" + kTail +
-         "BOUNDS\n FR BND       XLONGNAME1\nENDATA\n", "XLONGNAME1", kInf, 4.0},
-        {"a tab that moves a long name to column 15", kHead + "     XLONGNAME1  COST  1.0  LIM  2.0\n" + kTail +
-         "BOUNDS\n FR BND X \tXLONGNAME1\nENDATA\n", "XLONGNAME1", kInf, 4.0},
+        {"a long name in column 15 at a card's end",
+         kHead + "     XLONGNAME1  COST  1.0  LIM  2.0\n" + kTail + "BOUNDS\n FR BND       XLONGNAME1\nENDATA\n",
+         "XLONGNAME1", kInf, 4.0},
+        {"a tab that moves a long name to column 15",
+         kHead + "     XLONGNAME1  COST  1.0  LIM  2.0\n" + kTail + "BOUNDS\n FR BND X \tXLONGNAME1\nENDATA\n",
+         "XLONGNAME1", kInf, 4.0},
         {"tabs in a BOUNDS card", kBody + kTail + "BOUNDS\n UP\tBND\tX\t3.0\nENDATA\n", "X", 3.0, 4.0},
         {"a lone sign before a value", kBody + "RHS\n    RHS       LIM       - 4.0\nENDATA\n", "X", kInf, -4.0},
-        {"a UTF-8 name", "NAME T FREE\nROWS\n N COST\n L LIM\nCOLUMNS\n X\xc3\xa9 COST 1.0 LIM 2.0\nRHS\n RHS LIM 4.0\nENDATA\n",
+        {"a UTF-8 name",
+         "NAME T FREE\nROWS\n N COST\n L LIM\nCOLUMNS\n X\xc3\xa9 COST 1.0 LIM 2.0\nRHS\n RHS LIM 4.0\nENDATA\n",
          "X\xc3\xa9", kInf, 4.0},
-        {"hash comments", "# made by hand\n" + kHead + "# the column\n    X         COST         1.0   LIM          2.0\n" + kTail + "ENDATA\n",
+        {"hash comments",
+         "# made by hand\n" + kHead + "# the column\n    X         COST         1.0   LIM          2.0\n" + kTail +
+             "ENDATA\n",
          "X", kInf, 4.0},
         {"cards after ENDATA", kBody + kTail + "ENDATA\nWritten by hand, not read\n", "X", kInf, 4.0},
-        {"long names in free format", "NAME T FREE\nROWS\n N COST\n L LIMITROWNAME\nCOLUMNS\n XLONGNAME1 COST 1.0 LIMITROWNAME 2.0\n"
+        {"long names in free format",
+         "NAME T FREE\nROWS\n N COST\n L LIMITROWNAME\nCOLUMNS\n XLONGNAME1 COST 1.0 LIMITROWNAME 2.0\n"
          "RHS\n RHS LIMITROWNAME 4.0\nBOUNDS\n FR BND       XLONGNAME1\nENDATA\n",
          "XLONGNAME1", kInf, 4.0},
     };

@@ -24,8 +24,8 @@ void query(const std::function<void()>& ask) {
 
 // One file for each fuzzing process, in memory where the system has it.
 const std::string& inputFile() {
-    static const std::string name = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                    "/ks_mps_fuzz_" + std::to_string(getpid()) + ".mps";
+    static const std::string name = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/ks_mps_fuzz_" +
+                                    std::to_string(getpid()) + ".mps";
     return name;
 }
 
