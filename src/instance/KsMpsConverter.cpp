@@ -80,8 +80,10 @@ public:
         std::unique_ptr<CoinFileInput> input(opened);
         std::string text;
         char chunk[65536];
+        // Reading stops at a NUL byte, where the check refuses the file anyway; /dev/zero never ends.
         for (int got = input->read(chunk, sizeof chunk); got > 0; got = input->read(chunk, sizeof chunk)) {
             text.append(chunk, static_cast<size_t>(got));
+            if (std::memchr(chunk, '\0', static_cast<size_t>(got)) != nullptr) break;
         }
         m_cardCheck = checkMpsCards(text);
         if (!m_cardCheck.error.empty()) return -2;

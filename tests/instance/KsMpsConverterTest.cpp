@@ -387,6 +387,16 @@ TEST(KsMpsConverter, MalformedFilesAreRefusedNamingTheLine) {
     }
 }
 
+// Reading stops at the first NUL byte: a file that is a device without end is refused, not read forever.
+TEST(KsMpsConverter, EndlessZeroBytesAreRefused) {
+    MpsFile file("");
+    std::filesystem::remove(file.name());
+    std::filesystem::create_symlink("/dev/zero", file.name());
+    KsMpsConverter converter(file.name());
+    EXPECT_EQ(kstest::errorMessageOf([&] { converter.createKsInstance(); }),
+              "the MPS file " + file.name() + " could not be read: line 1: the byte 0x00 is not text");
+}
+
 // A section or a set the converter does not carry would leave the model
 // solved without it: the file is refused, naming the section.
 TEST(KsMpsConverter, SectionsNotCarriedAreRefused) {
