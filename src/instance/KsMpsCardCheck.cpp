@@ -250,9 +250,13 @@ public:
             if (end == std::string::npos) end = m_text.size();
             if (end > start && m_text[end - 1] == '\r') --end;
             m_card.assign(m_text, start, end - start);
+            // CoinMpsIO gets nothing after ENDATA: once it has lost its place on a bad card it reads on past it.
+            const bool afterEndata = m_section == kEndata;
             checkLine(line);
-            checked += m_card;
-            checked.append(m_text, end, next - end);
+            if (!afterEndata) {
+                checked += m_card;
+                checked.append(m_text, end, next - end);
+            }
             start = next;
         }
         if (m_result.error.empty() && m_section != kEndata) {
@@ -432,6 +436,12 @@ private:
         }
         if (!complete || !reader.atEnd()) {
             fail(line, kCardForms[m_section]);
+            return;
+        }
+        // A sign joins the field after it; CoinMpsIO loses its place on a card that ends in one.
+        const std::string& last = fields.back();
+        if (last == "+" || last == "-") {
+            fail(line, "the card ends in a lone " + last);
             return;
         }
         m_card = cardOf(type, fields);

@@ -324,6 +324,11 @@ TEST(KsMpsConverter, MalformedFilesAreRefusedNamingTheLine) {
         {"a BOUNDS card of 400 tabs", kBody + kTail + "BOUNDS\n UP" + std::string(400, '\t') + "BND X 3.0\nENDATA\n",
          "line 10: a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set name, a column "
          "name and, for most types, a value"},
+        // CoinMpsIO then read on past ENDATA, and crashed on the card after it.
+        {"a card ending in a lone sign",
+         "NAME\nROWS\n L  LEIIIIIII\nCOLUMNS\nRHS\n    RHS       LESS  .0  MORE         2\n    RHPLUS     S      -\n"
+         "ENDATA\n    RHA       LESSkkkkk",
+         "line 7: the card ends in a lone -"},
         {"a field that a lone sign makes too long",
          kBody + "RHS\n    RHS       LIM  - " + std::string(158, '9') + "\nENDATA\n",
          "line 8: a field of 160 characters, longer than the 159 a name or number may have"},
