@@ -438,11 +438,12 @@ private:
             fail(line, kCardForms[m_section]);
             return;
         }
-        // A sign joins the field after it; CoinMpsIO loses its place on a card that ends in one.
-        const std::string& last = fields.back();
-        if (last == "+" || last == "-") {
-            fail(line, "the card ends in a lone " + last);
-            return;
+        // A sign joins the field after it; CoinMpsIO loses its place on a card that ends in a lone one.
+        for (const std::string& field : fields) {
+            if (field == "+" || field == "-") {
+                fail(line, "the card holds a lone " + field + " where a name or number belongs");
+                return;
+            }
         }
         m_card = cardOf(type, fields);
     }

@@ -328,7 +328,7 @@ TEST(KsMpsConverter, MalformedFilesAreRefusedNamingTheLine) {
         {"a card ending in a lone sign",
          "NAME\nROWS\n L  LEIIIIIII\nCOLUMNS\nRHS\n    RHS       LESS  .0  MORE         2\n    RHPLUS     S      -\n"
          "ENDATA\n    RHA       LESSkkkkk",
-         "line 7: the card ends in a lone -"},
+         "line 7: the card holds a lone - where a name or number belongs"},
         {"a field that a lone sign makes too long",
          kBody + "RHS\n    RHS       LIM  - " + std::string(158, '9') + "\nENDATA\n",
          "line 8: a field of 160 characters, longer than the 159 a name or number may have"},
