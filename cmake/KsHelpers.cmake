@@ -43,3 +43,22 @@ function(ks_add_test name)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                        DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# ks_test_leak_suppressions(<test target>): under the sanitizers, LeakSanitizer
+# skips in the target's tests the blocks the libraries we call never release
+# (tests/lsan.supp), and does not scan thread-local storage: after an Ipopt run
+# the dynamic TLS list holds a range of a library that is no longer there, and
+# LeakSanitizer's scan of it crashes (the run is then reported as a failure
+# although nothing leaked). The tests are discovered at build time, so their
+# environment is set by a script ctest runs after the list of discovered tests is loaded.
+function(ks_test_leak_suppressions name)
+  if(KS_SANITIZE)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_lsan.cmake)
+    file(WRITE ${script}
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT\n"
+      "    \"LSAN_OPTIONS=use_tls=0:suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
+endfunction()

@@ -37,48 +37,6 @@ constexpr ByteKinds byteKinds(const char* specials) {
 constexpr ByteKinds kTextBytes = byteKinds("&<>");
 constexpr ByteKinds kAttributeBytes = byteKinds("&<>\"");
 
-// The length of the well-formed UTF-8 sequence of an XML character at text[at],
-// or 0 when there is none; then *invalid receives the number of bytes that one
-// replacement character stands for (the longest start of a sequence found).
-size_t xmlCharacterSequence(std::string_view text, size_t at, size_t* invalid) {
-    const unsigned char lead = static_cast<unsigned char>(text[at]);
-    size_t continuations = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        continuations = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        continuations = 2;
-        // No overlong forms and no surrogates.
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        continuations = 3;
-        // No overlong forms and nothing beyond U+10FFFF.
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        *invalid = 1;
-        return 0;
-    }
-    for (size_t k = 1; k <= continuations; ++k) {
-        const unsigned char next = at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0;
-        if (next < low || next > high) {
-            *invalid = k;
-            return 0;
-        }
-        low = 0x80;
-        high = 0xBF;
-    }
-    // U+FFFE and U+FFFF are well-formed UTF-8 but no XML characters.
-    if (lead == 0xEF && static_cast<unsigned char>(text[at + 1]) == 0xBF &&
-        static_cast<unsigned char>(text[at + 2]) >= 0xBE) {
-        *invalid = 3;
-        return 0;
-    }
-    return continuations + 1;
-}
-
 // The first place from position from on where the text cannot go into a
 // document as it is: its position (npos when there is none), how many bytes
 // it spans and what replaces them.
@@ -202,6 +160,48 @@ size_t decodeEntity(std::string_view text, size_t at, std::string& out) {
 }
 
 }  // namespace
+
+// The length of the well-formed UTF-8 sequence of an XML character at text[at],
+// or 0 when there is none; then *invalid receives the number of bytes that one
+// replacement character stands for (the longest start of a sequence found).
+size_t xmlCharacterSequence(std::string_view text, size_t at, size_t* invalid) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t continuations = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        continuations = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        continuations = 2;
+        // No overlong forms and no surrogates.
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        continuations = 3;
+        // No overlong forms and nothing beyond U+10FFFF.
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        *invalid = 1;
+        return 0;
+    }
+    for (size_t k = 1; k <= continuations; ++k) {
+        const unsigned char next = at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0;
+        if (next < low || next > high) {
+            *invalid = k;
+            return 0;
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    // U+FFFE and U+FFFF are well-formed UTF-8 but no XML characters.
+    if (lead == 0xEF && static_cast<unsigned char>(text[at + 1]) == 0xBF &&
+        static_cast<unsigned char>(text[at + 2]) >= 0xBE) {
+        *invalid = 3;
+        return 0;
+    }
+    return continuations + 1;
+}
 
 std::string escapeXmlText(std::string_view text) { return escaped(text, kTextBytes); }
 

@@ -26,4 +26,9 @@ void appendXmlAttribute(std::string& out, std::string_view text);
 // "&", including a reference to a character XML does not allow, stays as it is.
 std::string decodeXmlEntities(std::string_view text);
 
+// The length of the well-formed UTF-8 sequence of an XML character beginning
+// with the byte text[at] >= 0x80, or 0 when there is none; then *invalid
+// receives the number of bytes that one U+FFFD stands for.
+size_t xmlCharacterSequence(std::string_view text, size_t at, size_t* invalid);
+
 #endif

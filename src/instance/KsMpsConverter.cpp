@@ -2,6 +2,7 @@
 
 #include "ErrorClass.h"
 #include "KsInstance.h"
+#include "KsMpsCardCheck.h"
 
 #include <CoinError.hpp>
 #include <CoinFileIO.hpp>
@@ -9,117 +10,42 @@
 #include <CoinMpsIO.hpp>
 #include <CoinPackedMatrix.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
-#include <vector>
+#include <utility>
 
 namespace {
 
-struct SenseWord {
-    const char* word;
-    const char* maxOrMin;
-};
-
-const SenseWord kSenseWords[] = {
-    {"MAX", "max"},
-    {"MAXIMIZE", "max"},
-    {"MIN", "min"},
-    {"MINIMIZE", "min"},
-};
-
-// What the OBJSENSE section of a file says: "max", "min" or nothing, or why it says neither.
-struct ObjectiveSense {
-    std::string maxOrMin;
-    std::string error;
-};
-
-std::vector<std::string> wordsOf(const char* line) {
-    std::vector<std::string> words;
-    const char* p = line;
-    while (*p != '\0') {
-        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
-        const char* start = p;
-        while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') ++p;
-        if (p > start) words.emplace_back(start, p);
-    }
-    return words;
-}
-
-const char* maxOrMinOf(const std::string& word) {
-    for (const SenseWord& s : kSenseWords) {
-        if (word == s.word) return s.maxOrMin;
-    }
-    return nullptr;
-}
-
-// Hands the reader the file line by line with the OBJSENSE section turned into
-// comment lines, keeping the sense it gives. CoinMpsIO drops a sense that
-// stands on the line after OBJSENSE and, when the sense stands on the OBJSENSE
-// line itself, loses the first line of the next section.
-class ObjectiveSenseFilter : public CoinFileInput {
+// Hands CoinMpsIO the checked text of the file, line by line as fgets would.
+class TextInput : public CoinFileInput {
 public:
-    ObjectiveSenseFilter(CoinFileInput* input, ObjectiveSense* sense)
-        : CoinFileInput(input->getFileName()), m_input(input), m_sense(sense) {}
-    ~ObjectiveSenseFilter() override { delete m_input; }
-    ObjectiveSenseFilter(const ObjectiveSenseFilter&) = delete;
-    ObjectiveSenseFilter& operator=(const ObjectiveSenseFilter&) = delete;
+    TextInput(const std::string& fileName, std::string text) : CoinFileInput(fileName), m_text(std::move(text)) {}
 
-    int read(void* buffer, int size) override { return m_input->read(buffer, size); }
+    int read(void* buffer, int size) override {
+        const size_t count = std::min(static_cast<size_t>(std::max(size, 0)), m_text.size() - m_position);
+        std::memcpy(buffer, m_text.data() + m_position, count);
+        m_position += count;
+        return static_cast<int>(count);
+    }
 
     char* gets(char* buffer, int size) override {
-        char* line = m_input->gets(buffer, size);
-        if (line == nullptr) return nullptr;
-        // A line longer than the reader's buffer comes in pieces; only a line's first piece is a card.
-        const bool cardStart = m_bAtLineStart;
-        const size_t length = std::strlen(line);
-        m_bAtLineStart = length > 0 && line[length - 1] == '\n';
-        if (cardStart) inspectCard(line);
-        return line;
+        if (size <= 0 || m_position >= m_text.size()) return nullptr;
+        size_t count = 0;
+        while (count + 1 < static_cast<size_t>(size) && m_position < m_text.size()) {
+            const char c = m_text[m_position++];
+            buffer[count++] = c;
+            if (c == '\n') break;
+        }
+        buffer[count] = '\0';
+        return buffer;
     }
 
 private:
-    void inspectCard(char* line) {
-        // Nearly every card is passed on at the first character.
-        if (!m_bSenseExpected && line[0] != 'O') return;
-        if (line[0] == '*') return;
-        const std::vector<std::string> words = wordsOf(line);
-        if (words.empty()) return;
-        const bool sectionCard = line[0] != ' ' && line[0] != '\t';
-        if (m_bSenseExpected) {
-            m_bSenseExpected = false;
-            // A section card that is not a sense word starts the next section: no sense was given.
-            if (sectionCard && (words.size() != 1 || maxOrMinOf(words[0]) == nullptr)) return;
-            takeSense(words, 0);
-            line[0] = '*';
-            return;
-        }
-        if (sectionCard && words[0] == "OBJSENSE") {
-            if (words.size() == 1) {
-                m_bSenseExpected = true;
-            } else {
-                takeSense(words, 1);
-            }
-            line[0] = '*';
-        }
-    }
-
-    void takeSense(const std::vector<std::string>& words, size_t first) {
-        const char* maxOrMin = words.size() == first + 1 ? maxOrMinOf(words[first]) : nullptr;
-        if (maxOrMin != nullptr) {
-            m_sense->maxOrMin = maxOrMin;
-            return;
-        }
-        std::string given;
-        for (size_t i = first; i < words.size(); ++i) given += (i > first ? " " : "") + words[i];
-        m_sense->error = "its OBJSENSE section gives " + given + " where MAX, MAXIMIZE, MIN or MINIMIZE belongs";
-    }
-
-    CoinFileInput* m_input;
-    ObjectiveSense* m_sense;
-    bool m_bAtLineStart = true;
-    bool m_bSenseExpected = false;
+    std::string m_text;
+    size_t m_position = 0;
 };
 
 // Prints like the default handler and keeps the first warning or error, for
@@ -140,28 +66,39 @@ struct MessageHandlerHolder {
     FirstProblemHandler m_handler;
 };
 
-// CoinMpsIO reading through ObjectiveSenseFilter.
-class FilteredMpsReader : private MessageHandlerHolder, public CoinMpsIO {
+// CoinMpsIO reading a file only after its cards have passed checkMpsCards.
+class CheckedMpsReader : private MessageHandlerHolder, public CoinMpsIO {
 public:
-    FilteredMpsReader() { passInMessageHandler(&m_handler); }
+    CheckedMpsReader() { passInMessageHandler(&m_handler); }
 
-    // What readMps would return for the file: 0, the number of errors, or -1 when it cannot be opened.
-    int readThroughFilter(const std::string& fileName) {
+    // What readMps would return for the file: 0, the number of errors, or -1
+    // when it cannot be opened; -2 when its cards are refused (see cardCheck).
+    int readChecked(const std::string& fileName) {
         // CoinMpsIO reads standard input for "-" and "stdin"; the driver means files of these names.
         const std::string name = fileName == "-" || fileName == "stdin" ? "./" + fileName : fileName;
-        CoinFileInput* input = nullptr;
-        if (dealWithFileName(name.c_str(), "mps", input) < 0 || input == nullptr) return -1;
-        CoinMpsCardReader* cards = new CoinMpsCardReader(new ObjectiveSenseFilter(input, &m_sense), this);
+        CoinFileInput* opened = nullptr;
+        if (dealWithFileName(name.c_str(), "mps", opened) < 0 || opened == nullptr) return -1;
+        std::unique_ptr<CoinFileInput> input(opened);
+        std::string text;
+        char chunk[65536];
+        // Reading stops at a NUL byte, where the check refuses the file anyway; /dev/zero never ends.
+        for (int got = input->read(chunk, sizeof chunk); got > 0; got = input->read(chunk, sizeof chunk)) {
+            text.append(chunk, static_cast<size_t>(got));
+            if (std::memchr(chunk, '\0', static_cast<size_t>(got)) != nullptr) break;
+        }
+        m_cardCheck = checkMpsCards(text);
+        if (!m_cardCheck.error.empty()) return -2;
+        auto* cards = new CoinMpsCardReader(new TextInput(input->getFileName(), std::move(text)), this);
         delete cardReader_;
         cardReader_ = cards;
         return readMps();
     }
 
-    const ObjectiveSense& sense() const { return m_sense; }
+    const MpsCardCheck& cardCheck() const { return m_cardCheck; }
     const std::string& firstProblem() const { return m_handler.m_sFirstProblem; }
 
 private:
-    ObjectiveSense m_sense;
+    MpsCardCheck m_cardCheck;
 };
 
 void require(bool done, const char* setter) {
@@ -181,7 +118,7 @@ char variableType(const CoinMpsIO& reader, int column) {
 }
 
 // CoinMpsIO's destructor is not virtual: the reader goes as what it was made.
-void deleteReader(CoinMpsIO* reader) { delete static_cast<FilteredMpsReader*>(reader); }
+void deleteReader(CoinMpsIO* reader) { delete static_cast<CheckedMpsReader*>(reader); }
 
 std::string textOf(const char* name) { return name == nullptr ? std::string() : std::string(name); }
 
@@ -199,25 +136,25 @@ KsMpsConverter::KsMpsConverter(std::string mpsFileName)
 }
 
 std::string KsMpsConverter::readFile(const std::string& fileName) {
-    auto* reader = new FilteredMpsReader();
+    auto* reader = new CheckedMpsReader();
     m_mpsReader = reader;
     const std::string unread = "the MPS file " + fileName + " could not be read";
     int status = 0;
     try {
-        status = reader->readThroughFilter(fileName);
+        status = reader->readChecked(fileName);
     } catch (const CoinError& e) {
         return unread + " (" + e.message() + ")";
     } catch (const std::bad_alloc&) {
         return unread + ": out of memory";
     }
+    if (status == -2) return unread + ": " + reader->cardCheck().error;
     if (status != 0) return unread + (reader->firstProblem().empty() ? "" : " (" + reader->firstProblem() + ")");
-    if (!reader->sense().error.empty()) return unread + ": " + reader->sense().error;
     const CoinPackedMatrix* matrix = reader->getMatrixByCol();
     if (matrix == nullptr) return unread + ": it holds no coefficient matrix";
     m_coinPackedMatrix = new CoinPackedMatrix(*matrix);
     // The instance takes the arrays as they are, so positions must run without gaps.
     if (m_coinPackedMatrix->hasGaps()) m_coinPackedMatrix->removeGaps();
-    if (!reader->sense().maxOrMin.empty()) m_sMaxOrMin = reader->sense().maxOrMin;
+    if (!reader->cardCheck().maxOrMin.empty()) m_sMaxOrMin = reader->cardCheck().maxOrMin;
     return "";
 }
 

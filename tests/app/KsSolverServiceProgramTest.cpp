@@ -184,6 +184,16 @@ TEST(KsSolverServiceProgram, ErrorsBecomeErrorResultsWithTheirExitCodes) {
          "",
          "the MPS file missing.mps could not be read",
          ""},
+        // CoinMpsIO itself would crash on this file, and no result would be written.
+        {"an MPS file with a name longer than CoinMpsIO holds",
+         {"-mps", "long.mps", "-solver", "clp"},
+         {{"long.mps",
+           "NAME          LONG\nROWS\n N  COST\nCOLUMNS\n    " + std::string(165, 'C') + "  COST  1\nENDATA\n"}},
+         0,
+         "the MPS file long.mps could not be read: line 5: a field of 165 characters, longer than the 159 a name or "
+         "number may have",
+         "",
+         "r.ksrl"},
         // The adapter's own error document is the result, not wrapped in another.
         {"an integer program for an LP solver",
          {"-solver", "dylp", "-mps", kSamples + "p0033.mps"},

@@ -5,14 +5,35 @@
 #include <CoinPackedMatrix.hpp>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 const double kInf = DBL_MAX;
+
+// A file of the given text in a folder of its own, removed with the object.
+class MpsFile {
+public:
+    explicit MpsFile(const std::string& text) {
+        char pattern[] = "/tmp/ks_mps_XXXXXX";
+        m_sFolder = mkdtemp(pattern);
+        std::ofstream(name(), std::ios::binary) << text;
+    }
+    ~MpsFile() { std::filesystem::remove_all(m_sFolder); }
+    MpsFile(const MpsFile&) = delete;
+    MpsFile& operator=(const MpsFile&) = delete;
+
+    std::string name() const { return m_sFolder + "/model.mps"; }
+
+private:
+    std::string m_sFolder;
+};
 
 // The converter's instance after createKsInstance; the converter keeps it.
 KsInstance* convert(KsMpsConverter& converter) {
@@ -193,10 +214,16 @@ TEST(KsMpsConverter, UnreadableFiles) {
     };
     const std::vector<Case> cases = {
         {"data/missing.mps", "the MPS file data/missing.mps could not be read (Coin6001E Unable to open"},
-        {"data/not_mps.mps", "the MPS file data/not_mps.mps could not be read (Coin6002E Unknown image"},
+        {"data/not_mps.mps",
+         "the MPS file data/not_mps.mps could not be read: line 1: the card begins with This, which is no section"},
         {"data", "the MPS file data could not be read ("},
         {"stdin", "the MPS file stdin could not be read (Coin6001E"},
         {"-", "the MPS file - could not be read (Coin6001E"},
+        // What passes the card check may still be refused by CoinMpsIO itself.
+        {"data/bad_number.mps", "the MPS file data/bad_number.mps could not be read (Coin3002W Bad image at line 6 <"},
+        // CoinMpsIO gives up here and keeps what it has read (tests/lsan.supp).
+        {"data/reader_gives_up.mps",
+         "the MPS file data/reader_gives_up.mps could not be read (Coin3002W Bad image at line 7 < ENDATA >)"},
         {"data/objsense_unknown_word.mps",
          "the MPS file data/objsense_unknown_word.mps could not be read: its OBJSENSE section gives LARGEST where "
          "MAX, MAXIMIZE, MIN or MINIMIZE belongs"},
@@ -263,6 +290,227 @@ TEST(KsMpsConverter, NameWithoutExtension) {
     KsInstance* instance = convert(converter);
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->getVariableNumber(), 3);
+}
+
+// The start of a small fixed-format model; cases add their cards.
+const std::string kHead = "NAME          T\nROWS\n N  COST\n L  LIM\nCOLUMNS\n";
+const std::string kBody = kHead + "    X         COST         1.0   LIM          2.0\n";
+const std::string kTail = "RHS\n    RHS       LIM          4.0\n";
+
+// Files that CoinMpsIO crashes on, reads as another model or reads past its
+// buffers are refused before it sees them, with the line at fault.
+TEST(KsMpsConverter, MalformedFilesAreRefusedNamingTheLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string why;  // after "could not be read: "
+    };
+    const std::string longName(165, 'C');
+    const std::vector<Case> cases = {
+        {"a column name of 165 characters", kHead + "    " + longName + " COST 1.0\n" + kTail + "ENDATA\n",
+         "line 6: a field of 165 characters, longer than the 159 a name or number may have"},
+        {"a problem name of 160 characters", "NAME " + std::string(160, 'N') + "\nROWS\n",
+         "line 1: a field of 160 characters, longer than the 159 a name or number may have"},
+        {"a long row name and no value", kHead + "    X         COSTROWNAME\n" + kTail + "ENDATA\n",
+         "line 6: a COLUMNS card gives a column name and one or two pairs of a row name and a value"},
+        {"an RHS card ending in a long name in column 15", kBody + "RHS\n    RHS       LIMITROWNAME\nENDATA\n",
+         "line 8: an RHS card gives a set name and one or two pairs of a row name and a value"},
+        {"a COLUMNS card ending in a long name in column 40",
+         kHead + "    X         COST      1.0            LIMITROWNAME\n" + kTail + "ENDATA\n",
+         "line 6: a COLUMNS card gives a column name and one or two pairs of a row name and a value"},
+        {"a lone sign joining a long name in column 15", kBody + "RHS\n    RHS       -  LIMITROWNAME\nENDATA\n",
+         "line 8: an RHS card gives a set name and one or two pairs of a row name and a value"},
+        // CoinMpsIO asserts such a card shorter than 81 characters once it has laid out its tabs.
+        {"a BOUNDS card of 400 tabs", kBody + kTail + "BOUNDS\n UP" + std::string(400, '\t') + "BND X 3.0\nENDATA\n",
+         "line 10: a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set name, a column "
+         "name and, for most types, a value"},
+        // CoinMpsIO then read on past ENDATA, and crashed on the card after it.
+        {"a card ending in a lone sign",
+         "NAME\nROWS\n L  LEIIIIIII\nCOLUMNS\nRHS\n    RHS       LESS  .0  MORE         2\n    RHPLUS     S      -\n"
+         "ENDATA\n    RHA       LESSkkkkk",
+         "line 7: the card holds a lone - where a name or number belongs"},
+        {"a field that a lone sign makes too long",
+         kBody + "RHS\n    RHS       LIM  - " + std::string(158, '9') + "\nENDATA\n",
+         "line 8: a field of 160 characters, longer than the 159 a name or number may have"},
+        {"RHS before any other section", std::string("RHS\n1  ", 7),
+         "line 1: the file begins with RHS where the NAME card belongs"},
+        {"an unknown section with control bytes", "RANGESNAME T\nROWS\n NST  1.$0\n\001\004ENDATA\n",
+         "line 1: the card begins with RANGESNAME, which is no section of an MPS file"},
+        {"a control byte", kBody + "    Y         COST  \001  1.0\n" + kTail + "ENDATA\n",
+         "line 7: the byte 0x01 is not text"},
+        {"a NUL byte", kBody + std::string("    Y         COST\0 1.0\n", 24) + kTail + "ENDATA\n",
+         "line 7: the byte 0x00 is not text"},
+        {"a byte that begins no UTF-8 character", kBody + "    Y\xff        COST         1.0\n" + kTail + "ENDATA\n",
+         "line 7: the byte 0xFF is not text"},
+        {"a carriage return inside a card", "NAME T\rROWS\n", "line 1: the byte 0x0D is not text"},
+        {"a card longer than the reader's buffer", kBody + "* " + std::string(900, 'x') + "\n" + kTail + "ENDATA\n",
+         "line 7: the card is longer than 877 characters"},
+        {"COLUMNS before ROWS", "NAME T\nCOLUMNS\n    X  COST  1.0\nROWS\n N  COST\nENDATA\n",
+         "line 2: the COLUMNS section comes before the ROWS section"},
+        {"ROWS twice", kBody + "ROWS\n", "line 7: the ROWS section comes after the COLUMNS section"},
+        {"RHS after BOUNDS", kBody + "BOUNDS\n UP BND       X            3.0\n" + kTail + "ENDATA\n",
+         "line 9: the RHS section comes after the BOUNDS section"},
+        {"BOUNDS twice", kBody + "BOUNDS\nBOUNDS\nENDATA\n", "line 8: the BOUNDS section is given twice"},
+        {"no COLUMNS section", "NAME T\nROWS\n N  COST\nRHS\nENDATA\n",
+         "line 4: the RHS section comes before the COLUMNS section"},
+        {"no ENDATA card", kBody + kTail, "it ends without an ENDATA card"},
+        {"no NAME card", "ROWS\n N  COST\nENDATA\n", "line 1: the file begins with ROWS where the NAME card belongs"},
+        {"an empty file", "", "it holds no NAME card"},
+        {"only comments", "* a note\n\n", "it holds no NAME card"},
+        {"a data card in the NAME section", "NAME T\n    X\nROWS\n",
+         "line 2: a data card stands outside the sections ROWS, COLUMNS, RHS, RANGES and BOUNDS"},
+        {"a card that begins with a tab", kHead + "\tX\tCOST\t1.0\n" + kTail + "ENDATA\n",
+         "line 6: the card begins with a tab; a data card begins with a blank, a section card with its name"},
+        {"an unknown row type", "NAME T\nROWS\n NST  1.$0\n",
+         "line 3: a ROWS card gives a row type (N, E, L or G) and a row name"},
+        {"a ROWS card without a name", "NAME T\nROWS\n N\n",
+         "line 3: a ROWS card gives a row type (N, E, L or G) and a row name"},
+        {"a COLUMNS card with a pair and a half",
+         kHead + "    X         COST      1.0            LIM\n" + kTail + "ENDATA\n",
+         "line 6: a COLUMNS card gives a column name and one or two pairs of a row name and a value"},
+        {"an RHS card without a value", kBody + "RHS\n    RHS       LIM\nENDATA\n",
+         "line 8: an RHS card gives a set name and one or two pairs of a row name and a value"},
+        {"a RANGES card of six fields", kBody + kTail + "RANGES\n    R  LIM  1  LIM  2  LIM\nENDATA\n",
+         "line 10: a RANGES card gives a set name and one or two pairs of a row name and a value"},
+        {"an unknown bound type", kBody + kTail + "BOUNDS\n XX BND       X            3.0\nENDATA\n",
+         "line 10: a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set name, a column "
+         "name and, for most types, a value"},
+        {"a BOUNDS card of two fields", kBody + kTail + "BOUNDS\n UP X\nENDATA\n",
+         "line 10: a BOUNDS card gives a bound type (UP, LO, FX, FR, MI, PL, BV, LI, UI or SC), a set name, a column "
+         "name and, for most types, a value"},
+        {"an unknown marker", kHead + "    M  'MARKER'  'INTBEG'\n" + kTail + "ENDATA\n",
+         "line 6: a marker card marks 'INTORG' or 'INTEND'"},
+        {"IEEE numbers", "NAME T FREEIEEE\nROWS\n", "line 1: numbers coded as IEEE bytes are not read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MpsFile file(c.text);
+        KsMpsConverter converter(file.name());
+        const std::string message = kstest::errorMessageOf([&] { converter.createKsInstance(); });
+        EXPECT_EQ(message, "the MPS file " + file.name() + " could not be read: " + c.why);
+        EXPECT_EQ(converter.m_instance, nullptr);
+    }
+}
+
+// Reading stops at the first NUL byte: a file that is a device without end is refused, not read forever.
+TEST(KsMpsConverter, EndlessZeroBytesAreRefused) {
+    MpsFile file("");
+    std::filesystem::remove(file.name());
+    std::filesystem::create_symlink("/dev/zero", file.name());
+    KsMpsConverter converter(file.name());
+    EXPECT_EQ(kstest::errorMessageOf([&] { converter.createKsInstance(); }),
+              "the MPS file " + file.name() + " could not be read: line 1: the byte 0x00 is not text");
+}
+
+// A section or a set the converter does not carry would leave the model
+// solved without it: the file is refused, naming the section.
+TEST(KsMpsConverter, SectionsNotCarriedAreRefused) {
+    const std::string notCarried = " section is not read from MPS files, and the model cannot be solved without it";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"QUADOBJ", kBody + kTail + "QUADOBJ\n    X         X            1.0\nENDATA\n",
+         "line 9: the QUADOBJ" + notCarried},
+        {"QSECTION", kBody + kTail + "QSECTION      COST\n    X         X            1.0\nENDATA\n",
+         "line 9: the QSECTION" + notCarried},
+        {"QMATRIX", kBody + kTail + "QMATRIX\nENDATA\n", "line 9: the QMATRIX" + notCarried},
+        {"CSECTION", kBody + kTail + "CSECTION      CONE1     0.0          QUAD\n    X\nENDATA\n",
+         "line 9: the CSECTION" + notCarried},
+        {"SOS", kBody + kTail + "SOS\n S1 SET1\n    X         1\nENDATA\n", "line 9: the SOS" + notCarried},
+        {"BASIS", kBody + kTail + "BASIS\nENDATA\n", "line 9: the BASIS" + notCarried},
+        {"INDICATORS", kBody + kTail + "INDICATORS\n IF LIM X 1\nENDATA\n", "line 9: the INDICATORS" + notCarried},
+        {"OBJNAME", "NAME          T\nOBJNAME\n    COST\nROWS\n", "line 2: the OBJNAME" + notCarried},
+        // A quadratic objective may follow the linear model's ENDATA card under a NAME card of its own.
+        {"QUADOBJ after ENDATA",
+         kBody + kTail + "ENDATA\nNAME          T\nQUADOBJ\n    X         X            1.0\nENDATA\n",
+         "line 11: the QUADOBJ" + notCarried},
+        {"SOS markers", kHead + " S1 SOS       'MARKER'                 'SOSORG'\n" + kTail + "ENDATA\n",
+         "line 6: special ordered sets are not read from MPS files, and the model cannot be solved without them"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MpsFile file(c.text);
+        KsMpsConverter converter(file.name());
+        EXPECT_EQ(kstest::errorMessageOf([&] { converter.createKsInstance(); }),
+                  "the MPS file " + file.name() + " could not be read: " + c.why);
+    }
+    const std::vector<std::pair<const char*, const char*>> samples = {
+        {"share2qp", "line 498: the QUADOBJ"}, {"spec_sections", "line 39: the SOS"}, {"conic", "line 32: the SOS"}};
+    for (const auto& [sample, why] : samples) {
+        SCOPED_TRACE(sample);
+        const std::string name = std::string("/usr/share/coin/Data/Sample/") + sample + ".mps";
+        KsMpsConverter converter(name);
+        EXPECT_EQ(kstest::errorMessageOf([&] { converter.createKsInstance(); }),
+                  "the MPS file " + name + " could not be read: " + why + notCarried);
+    }
+}
+
+std::string withCrLf(const std::string& text) {
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+}
+
+// What the card check lets through reads as CoinMpsIO reads it: fixed-format
+// names holding blanks, omitted set names, CRLF line ends, UTF-8 names, "#"
+// comments (which CoinMpsIO crashes on after the first section) and whatever follows ENDATA.
+TEST(KsMpsConverter, ValidVariantsStillRead) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* column;
+        double ub;
+        double rowUb;
+    };
+    const std::vector<Case> cases = {
+        {"names holding blanks",
+         "NAME          T\nROWS\n N  COST\n L  MY ROW\nCOLUMNS\n    X 1       COST      1.0            MY ROW    2.0\n"
+         "RHS\n    RHS       MY ROW    4.0\nBOUNDS\n UP BND       X 1       3.0\nENDATA\n",
+         "X1", 3.0, 4.0},
+        {"set names left blank",
+         kBody + "RHS\n              LIM          4.0\nBOUNDS\n UP           X            3.0\nENDATA\n", "X", 3.0,
+         4.0},
+        {"CRLF line ends", withCrLf(kBody + kTail + "BOUNDS\n UP BND       X            3.0\nENDATA\n"), "X", 3.0, 4.0},
+        // CoinMpsIO reads past the end of these BOUNDS cards, which end in a
+        // long name in column 15 while every name before had 8 characters at most.
+        {"a long name in column 15 at a card's end",
+         kHead + "     XLONGNAME1  COST  1.0  LIM  2.0\n" + kTail + "BOUNDS\n FR BND       XLONGNAME1\nENDATA\n",
+         "XLONGNAME1", kInf, 4.0},
+        {"a tab that moves a long name to column 15",
+         kHead + "     XLONGNAME1  COST  1.0  LIM  2.0\n" + kTail + "BOUNDS\n FR BND X \tXLONGNAME1\nENDATA\n",
+         "XLONGNAME1", kInf, 4.0},
+        {"tabs in a BOUNDS card", kBody + kTail + "BOUNDS\n UP\tBND\tX\t3.0\nENDATA\n", "X", 3.0, 4.0},
+        {"a lone sign before a value", kBody + "RHS\n    RHS       LIM       - 4.0\nENDATA\n", "X", kInf, -4.0},
+        {"a UTF-8 name",
+         "NAME T FREE\nROWS\n N COST\n L LIM\nCOLUMNS\n X\xc3\xa9 COST 1.0 LIM 2.0\nRHS\n RHS LIM 4.0\nENDATA\n",
+         "X\xc3\xa9", kInf, 4.0},
+        {"hash comments",
+         "# made by hand\n" + kHead + "# the column\n    X         COST         1.0   LIM          2.0\n" + kTail +
+             "ENDATA\n",
+         "X", kInf, 4.0},
+        {"cards after ENDATA", kBody + kTail + "ENDATA\nWritten by hand, not read\n", "X", kInf, 4.0},
+        {"long names in free format",
+         "NAME T FREE\nROWS\n N COST\n L LIMITROWNAME\nCOLUMNS\n XLONGNAME1 COST 1.0 LIMITROWNAME 2.0\n"
+         "RHS\n RHS LIMITROWNAME 4.0\nBOUNDS\n FR BND       XLONGNAME1\nENDATA\n",
+         "XLONGNAME1", kInf, 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MpsFile file(c.text);
+        KsMpsConverter converter(file.name());
+        ASSERT_EQ(kstest::errorMessageOf([&] { converter.createKsInstance(); }), "<no error>");
+        KsInstance* instance = converter.m_instance;
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->getVariableNumber(), 1);
+        ASSERT_EQ(instance->getConstraintNumber(), 1);
+        EXPECT_EQ(instance->instanceData->variables->var[0]->name, c.column);
+        EXPECT_EQ(instance->getVariableUpperBounds()[0], c.ub);
+        EXPECT_EQ(instance->getConstraintUpperBounds()[0], c.rowUb);
+        EXPECT_EQ(instance->getLinearConstraintCoefficientNumber(), 1);
+    }
 }
 
 }  // namespace

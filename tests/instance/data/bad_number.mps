@@ -1,0 +1,9 @@
+NAME          BADNUMBER
+ROWS
+ N  COST
+ L  LIM
+COLUMNS
+    X         COST         1.$0  LIM          2.0
+RHS
+    RHS       LIM          4.0
+ENDATA

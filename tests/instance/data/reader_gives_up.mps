@@ -1,0 +1,7 @@
+NAME          SENS   MIN
+ROWS
+ N  COST
+ L  LIM1
+COLUMNS
+    X1       LIM1      4.0
+ENDATA 

@@ -1,0 +1,11 @@
+NAME          TABS
+ROWS
+ N  COST
+ L  LIM
+COLUMNS
+    X         COST      - 1.0          LIM       2.0
+RHS
+    RHS       LIM       4.0
+BOUNDS
+ UP	BND	X	3.0
+ENDATA
