@@ -26,10 +26,17 @@ using kstest::ScriptedReply;
 const char kUnknownProblem[] =
     "we had a problem contacting the server which we cannot figure out -- check address of server";
 
-// Short waits, so that a silent service costs the test little.
+// Waits a busy machine never reaches while the fake service answers; only
+// the cases of a service that stays silent wait briefly (silentLimits).
 KsTransportLimits shortLimits() {
     KsTransportLimits limits;
     limits.connectTimeoutMs = 2000;
+    limits.idleTimeoutMs = 60 * 1000;
+    return limits;
+}
+
+KsTransportLimits silentLimits() {
+    KsTransportLimits limits = shortLimits();
     limits.idleTimeoutMs = 200;
     return limits;
 }
@@ -165,7 +172,8 @@ TEST(KsSolverAgent, EveryKindOfReplyEndsInTheAnswerOrAClearError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         kstest::FakeSoapService service({c.reply});
-        KsTransportLimits limits = shortLimits();
+        const bool waitsForSilence = c.error.find("sent nothing for") != std::string::npos;
+        KsTransportLimits limits = waitsForSilence ? silentLimits() : shortLimits();
         if (std::string(c.what) == "larger than the cap") limits.maxReplyBytes = 2000;
         KsSolverAgent agent(service.location(), limits);
         if (c.error.empty()) {
