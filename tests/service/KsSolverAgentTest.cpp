@@ -154,6 +154,8 @@ TEST(KsSolverAgent, EveryKindOfReplyEndsInTheAnswerOrAClearError) {
         {"a bad Content-Length", {ReplyMode::whole, "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n"}, "",
          "the solver service sent a bad Content-Length: -5"},
         {"an interim 100 first", {ReplyMode::whole, "HTTP/1.1 100 Continue\r\n\r\n" + okReply("late")}, "late", ""},
+        {"an interim 100 and then the close", {ReplyMode::whole, "HTTP/1.1 100 Continue\r\n\r\n"}, "",
+         "the reply of the solver service was cut off inside its HTTP head"},
         {"not HTTP", {ReplyMode::whole, "<solveReturn>x</solveReturn>"}, "",
          "the reply of the solver service is not HTTP: <solveReturn>x</solveReturn>"},
         {"larger than the cap", {ReplyMode::whole, okReply(std::string(3000, 'y'))}, "",
