@@ -257,12 +257,20 @@ private:
         // in the scanner or in the read, must not leave the previous file's
         // text to be solved under the new name.
         if (option.text != nullptr) (m_options.*option.text).clear();
-        m_scanner.scan(std::string(option.word) + " " + value + " ");
-        listOptions(&m_options);
-        if (option.text != nullptr) {
-            m_options.*option.text = m_fileUtil.readFileToString((m_options.*option.fileName).c_str());
+        // Solver names are matched lower-cased; a line that fails after
+        // storing one, or that sets it inside another option's value, keeps
+        // the name, so it is lower-cased on every way out.
+        try {
+            m_scanner.scan(std::string(option.word) + " " + value + " ");
+            listOptions(&m_options);
+            if (option.text != nullptr) {
+                m_options.*option.text = m_fileUtil.readFileToString((m_options.*option.fileName).c_str());
+            }
+        } catch (...) {
+            m_options.m_sSolverName = lowerCaseName(m_options.m_sSolverName);
+            throw;
         }
-        if (option.word == std::string("solver")) m_options.m_sSolverName = lowerCaseName(m_options.m_sSolverName);
+        m_options.m_sSolverName = lowerCaseName(m_options.m_sSolverName);
     }
 
     Ending runCommand(const ShellCommand& command) {

@@ -23,7 +23,8 @@ public:
     void finishAtClose();
 
     bool complete() const { return m_bComplete; }
-    bool empty() const { return m_sRaw.empty() && !m_bHeadDone; }
+    // No byte at all arrived (an interim 1xx reply alone is a cut-off one).
+    bool empty() const { return m_received == 0; }
 
     // The reply as the client hands it on: the head as received, through its
     // empty line, followed by the body with any chunk framing removed.

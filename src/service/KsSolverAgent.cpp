@@ -61,6 +61,11 @@ KsServiceLocation splitServiceLocation(const std::string& serviceLocation) {
     const size_t slash = rest.find('/');
     location.path = slash == std::string::npos ? "/" : rest.substr(slash);
     const std::string authority = rest.substr(0, slash);
+    // A user and password before the host would end up in the port's error
+    // message, and the service could not be told them anyway.
+    if (authority.find('@') != std::string::npos) {
+        throw ErrorClass("the service location names a user before its host; that is not supported");
+    }
     std::string portText;
     bool hasPort = false;
     if (!authority.empty() && authority.front() == '[') {

@@ -82,6 +82,12 @@ TEST(KsInteractiveShell, TranscriptsMatchLineForLine) {
          kPrompt + kListing.substr(0, 0) +
              "encountered a spurious character in the lexer\nThe first character is: ,\n\n" + kPrompt + kListing +
              "KsiL file = a\n\n" + kPrompt},
+        {"a solver name is lower-cased even when its line fails", "solver IPOPT,\nlist\nquit\n",
+         kPrompt + "encountered a spurious character in the lexer\nThe first character is: ,\n\n" + kPrompt + kListing +
+             "Selected Solver = ipopt\n\n" + kPrompt},
+        {"a solver name set inside another option's value is lower-cased", "ksplOutput\nout.kspl -solver IPOPT\nlist\nquit\n",
+         kPrompt + "Please enter the name of an ksplOutput file: " + kListing + "Selected Solver = IPOPT\n\n" + kPrompt +
+             kListing + "Selected Solver = ipopt\n\n" + kPrompt},
         {"a file that cannot be read", "ksil missing.ksil\nquit\n",
          kPrompt + kListing + "KsiL file = missing.ksil\n" + missing + kPrompt},
         {"a failed read leaves no text of the previous file to solve",

@@ -26,10 +26,17 @@ using kstest::ScriptedReply;
 const char kUnknownProblem[] =
     "we had a problem contacting the server which we cannot figure out -- check address of server";
 
-// Short waits, so that a silent service costs the test little.
+// Waits a busy machine never reaches while the fake service answers; only
+// the cases of a service that stays silent wait briefly (silentLimits).
 KsTransportLimits shortLimits() {
     KsTransportLimits limits;
     limits.connectTimeoutMs = 2000;
+    limits.idleTimeoutMs = 60 * 1000;
+    return limits;
+}
+
+KsTransportLimits silentLimits() {
+    KsTransportLimits limits = shortLimits();
     limits.idleTimeoutMs = 200;
     return limits;
 }
@@ -147,6 +154,8 @@ TEST(KsSolverAgent, EveryKindOfReplyEndsInTheAnswerOrAClearError) {
         {"a bad Content-Length", {ReplyMode::whole, "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n"}, "",
          "the solver service sent a bad Content-Length: -5"},
         {"an interim 100 first", {ReplyMode::whole, "HTTP/1.1 100 Continue\r\n\r\n" + okReply("late")}, "late", ""},
+        {"an interim 100 and then the close", {ReplyMode::whole, "HTTP/1.1 100 Continue\r\n\r\n"}, "",
+         "the reply of the solver service was cut off inside its HTTP head"},
         {"not HTTP", {ReplyMode::whole, "<solveReturn>x</solveReturn>"}, "",
          "the reply of the solver service is not HTTP: <solveReturn>x</solveReturn>"},
         {"larger than the cap", {ReplyMode::whole, okReply(std::string(3000, 'y'))}, "",
@@ -165,7 +174,8 @@ TEST(KsSolverAgent, EveryKindOfReplyEndsInTheAnswerOrAClearError) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         kstest::FakeSoapService service({c.reply});
-        KsTransportLimits limits = shortLimits();
+        const bool waitsForSilence = c.error.find("sent nothing for") != std::string::npos;
+        KsTransportLimits limits = waitsForSilence ? silentLimits() : shortLimits();
         if (std::string(c.what) == "larger than the cap") limits.maxReplyBytes = 2000;
         KsSolverAgent agent(service.location(), limits);
         if (c.error.empty()) {

@@ -34,6 +34,7 @@ TEST(KsServiceLocation, SplitsIntoHostPortAndPath) {
         {"http://[::1]:8080/ks", "::1", 8080, "/ks"},
         {"[::1]/ks", "::1", 80, "/ks"},
         {"http://127.0.0.1:9/a/b:c", "127.0.0.1", 9, "/a/b:c"},
+        {"http://h/a@b", "h", 80, "/a@b"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -48,6 +49,7 @@ TEST(KsServiceLocation, RefusesWhatWouldReachAnotherPlace) {
     const std::string badPort = "the port of the service location is not a number from 1 to 65535: ";
     const std::string blank = "the service location holds a blank or a control character";
     const std::string noHost = "the service location names no host";
+    const std::string userInfo = "the service location names a user before its host; that is not supported";
     const struct {
         std::string url;
         std::string message;
@@ -74,6 +76,9 @@ TEST(KsServiceLocation, RefusesWhatWouldReachAnotherPlace) {
         {"http:///x", noHost},
         {"http://:80/x", noHost},
         {"http://[]:80/x", noHost},
+        // A password must not reach an error result through the port's message.
+        {"http://user:secret@h:8080/x", userInfo},
+        {"user@h/x", userInfo},
         {"http://[::1/x", "the service location has a [ without ] in its host"},
         {"http://[::1]x/y", "the service location has text after the ] of its host"},
     };
