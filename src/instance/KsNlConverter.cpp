@@ -110,7 +110,11 @@ KsNlConverter::~KsNlConverter() {
 }
 
 bool KsNlConverter::createKsInstance() {
-    if (m_instance != nullptr) return true;
+    if (m_bConverted) return true;
+    // A conversion that failed leaves its half-built instance here; it is no model.
+    if (m_instance != nullptr) {
+        throw ErrorClass("KsNlConverter::createKsInstance: the earlier conversion of " + m_sNlFileName + " failed");
+    }
     m_instance = new KsInstance();
     require(m_instance->setInstanceDescription("Generated from AMPL nl file"), "setInstanceDescription");
     require(m_instance->setVariableNumber(m_nlModel->header.nVar), "setVariableNumber");
@@ -125,6 +129,7 @@ bool KsNlConverter::createKsInstance() {
     std::cout << writer.writeKsiL(m_instance) << std::endl;
     std::cout << "DONE WRITE THE INSTANCE" << std::endl;
     std::cout << m_instance->printModel() << std::endl;
+    m_bConverted = true;
     return true;
 }
 

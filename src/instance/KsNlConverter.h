@@ -21,7 +21,8 @@ public:
     KsNlConverter& operator=(const KsNlConverter&) = delete;
 
     // Builds m_instance on the first call and returns true; an operator without a node kind
-    // throws ErrorClass and leaves the instance half built with the converter.
+    // throws ErrorClass and leaves the instance half built with the converter, and
+    // every later call throws too.
     bool createKsInstance();
 
     // A new tree for the expression, defined variables written out at every
@@ -41,6 +42,7 @@ private:
     std::string m_sNlFileName;
     // A tree walked holds a node whose recording depends on the point.
     bool m_bRetapeWalkedTree = false;
+    bool m_bConverted = false;
 };
 
 #endif

@@ -75,7 +75,7 @@ public:
         static_assert(sizeof(T) == 4 || sizeof(T) == 8, "ints and doubles only");
         s += "<base64BinaryData sizeOf=\"";
         integer(static_cast<int>(sizeof(T)));
-        s += "\">";
+        s += "\"  >";
         const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
         if (m_bMeasuring) {
             m_measured += (bytes + 2) / 3 * 4;

@@ -53,7 +53,7 @@ struct NlHeader {
     double vbtol = 0.0;
     int nVar = 0, nCon = 0, nObj = 0, nRanges = 0, nEqn = 0, nLcon = 0;
     int nlc = 0, nlo = 0;
-    int nComplementarity = 0;
+    std::int64_t nComplementarity = 0;
     int nlnc = 0, lnc = 0;
     int nlvc = 0, nlvo = 0, nlvb = 0;
     int nwv = 0, nfunc = 0, arith = 0, flags = 0;
@@ -62,7 +62,10 @@ struct NlHeader {
     int maxRowNameLength = 0, maxColNameLength = 0;
     int comb = 0, comc = 0, como = 0, comc1 = 0, como1 = 0;
 
-    int definedVariableCount() const { return comb + comc + como + comc1 + como1; }
+    // Summed wide: a malformed header may hold counts whose sum no int holds.
+    std::int64_t definedVariableCount() const {
+        return static_cast<std::int64_t>(comb) + comc + como + comc1 + como1;
+    }
     // Defined variables of the groups used by several rows, which come first.
     int sharedDefinedVariableCount() const { return comb + comc + como; }
 };

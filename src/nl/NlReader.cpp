@@ -271,7 +271,7 @@ void readHeader(TextSource& src, NlHeader& h) {
     ints(3, 7, {&h.nVar, &h.nCon, &h.nObj, &h.nRanges, &h.nEqn, &h.nLcon, &nRandomVariables}, "counts");
     ints(2, 8, {&h.nlc, &h.nlo, &nccLin, &nlcc, &ndcc, &nzlb, &nRandomConstraints, &nRandomObjectives},
          "nonlinear rows");
-    h.nComplementarity = nccLin + nlcc;
+    h.nComplementarity = static_cast<std::int64_t>(nccLin) + nlcc;
     ints(2, 3, {&h.nlnc, &h.lnc, &nStages}, "network constraints");
     const int groupFields = ints(2, 3, {&h.nlvc, &h.nlvo, &h.nlvb}, "nonlinear variables");
     if (groupFields < 3) fail("the header gives no count of variables nonlinear in both constraints and objectives");
@@ -366,7 +366,7 @@ private:
         m_model.objectiveMaximise.assign(k, 0);
         m_model.startingPoint.assign(n, 0.0);
         m_model.startingPointGiven.assign(n, 0);
-        m_model.definedVariables.reserve(m_h.definedVariableCount());
+        m_model.definedVariables.reserve(static_cast<size_t>(m_h.definedVariableCount()));
         m_conSeen.assign(m, 0);
         m_objSeen.assign(k, 0);
         m_rowLinearStart.assign(m, -1);
@@ -420,7 +420,7 @@ private:
         m_src.readInt();
         m_src.endLine();
         const int expected = m_h.nVar + static_cast<int>(m_model.definedVariables.size());
-        if (static_cast<int>(m_model.definedVariables.size()) >= m_h.definedVariableCount()) {
+        if (static_cast<std::int64_t>(m_model.definedVariables.size()) >= m_h.definedVariableCount()) {
             fail("the header announces only " + str(m_h.definedVariableCount()) + " defined variables");
         }
         if (k != expected) fail("defined variable " + str(k) + " comes where " + str(expected) + " belongs");

@@ -179,6 +179,8 @@ TEST(KsNlConverter, RefusesOperatorsWithoutANodeKind) {
             EXPECT_EQ(e.m_sErrorMessage,
                       "\n\nERROR:  An unsupported operator found, AMPL operator number =  " + std::to_string(c.number) + "\n");
         }
+        // The half-built instance stays with the converter, but a second call does not pass it off as converted.
+        EXPECT_THROW(convert(converter), ErrorClass) << c.number;
     }
 }
 

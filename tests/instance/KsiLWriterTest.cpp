@@ -149,9 +149,9 @@ TEST(KsiLWriter, GoldenBase64Blocks) {
     auto instance = instancetest::smallInstance(true);
     const std::string text = write(instance.get(), false, true);
     EXPECT_NE(text.find("<linearConstraintCoefficients numberOfValues=\"4\">"
-                        "<start><base64BinaryData sizeOf=\"4\">AAAAAAEAAAACAAAABAAAAA==</base64BinaryData></start>"
-                        "<rowIdx><base64BinaryData sizeOf=\"4\">AAAAAAEAAAAAAAAAAQAAAA==</base64BinaryData></rowIdx>"
-                        "<value><base64BinaryData sizeOf=\"8\">AAAAAAAA8D8AAAAAAAAIQAAAAAAAAABAAAAAAAAAEEA="
+                        "<start><base64BinaryData sizeOf=\"4\"  >AAAAAAEAAAACAAAABAAAAA==</base64BinaryData></start>"
+                        "<rowIdx><base64BinaryData sizeOf=\"4\"  >AAAAAAEAAAAAAAAAAQAAAA==</base64BinaryData></rowIdx>"
+                        "<value><base64BinaryData sizeOf=\"8\"  >AAAAAAAA8D8AAAAAAAAIQAAAAAAAAABAAAAAAAAAEEA="
                         "</base64BinaryData></value></linearConstraintCoefficients>"),
               std::string::npos)
         << text;
