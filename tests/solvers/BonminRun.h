@@ -7,6 +7,7 @@
 #include "BonminSolver.h"
 #include "ErrorClass.h"
 #include "KsResult.h"
+#include "AdapterRun.h"
 #include "XmlCheck.h"
 
 #include <gtest/gtest.h>
@@ -59,29 +60,10 @@ inline std::string oneVariableProblem(const std::string& type) {
            "</square></nl></nonlinearExpressions></instanceData></ksil>";
 }
 
-// One adapter run through the driver's protocol; error is the message of the
-// ErrorClass that ended it, empty after a normal end.
-struct BonminRun {
-    std::unique_ptr<BonminSolver> solver = std::make_unique<BonminSolver>();
-    std::string error;
-};
+using BonminRun = AdapterRun<BonminSolver>;
 
 inline std::unique_ptr<BonminRun> runBonmin(const std::string& ksil, const std::string& ksol = "") {
-    auto run = std::make_unique<BonminRun>();
-    BonminSolver& solver = *run->solver;
-    solver.m_sKsil = ksil;
-    solver.m_sKsol = ksol;
-    try {
-        solver.buildSolverInstance();
-        solver.setSolverOptions();
-        solver.solve();
-    } catch (const ErrorClass& e) {
-        run->error = e.m_sErrorMessage;
-    }
-    if (!solver.m_sKsrl.empty()) {
-        EXPECT_WELL_FORMED_XML(solver.m_sKsrl);
-    }
-    return run;
+    return runAdapter<BonminSolver>(ksil, ksol);
 }
 
 // Runs the tests in a fresh folder, so that no options file of the source tree

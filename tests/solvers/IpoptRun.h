@@ -17,6 +17,7 @@
 #include "IpoptSolver.h"
 #include "KsResult.h"
 #include "QuillonRun.h"
+#include "AdapterRun.h"
 #include "XmlCheck.h"
 
 namespace kstest {
@@ -98,29 +99,10 @@ private:
     std::string m_path;
 };
 
-struct IpoptRun {
-    std::unique_ptr<IpoptSolver> solver = std::make_unique<IpoptSolver>();
-    std::string error;
-};
+using IpoptRun = AdapterRun<IpoptSolver>;
 
-// One adapter run through the driver's protocol; error is the message of the
-// ErrorClass that ended it, empty after a normal end.
 inline std::unique_ptr<IpoptRun> runIpopt(const std::string& ksil, const std::string& ksol = "") {
-    auto run = std::make_unique<IpoptRun>();
-    IpoptSolver& solver = *run->solver;
-    solver.m_sKsil = ksil;
-    solver.m_sKsol = ksol;
-    try {
-        solver.buildSolverInstance();
-        solver.setSolverOptions();
-        solver.solve();
-    } catch (const ErrorClass& e) {
-        run->error = e.m_sErrorMessage;
-    }
-    if (!solver.m_sKsrl.empty()) {
-        EXPECT_WELL_FORMED_XML(solver.m_sKsrl);
-    }
-    return run;
+    return runAdapter<IpoptSolver>(ksil, ksol);
 }
 
 }  // namespace kstest
