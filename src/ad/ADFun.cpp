@@ -368,13 +368,7 @@ void ADFun::startReverse(std::size_t p, const std::vector<double>& w, RangePart 
     if (p == 2 && (m_tangentsAt & segments) != segments) {
         throw ErrorClass("ADFun::Reverse(2) needs a Forward(1) at the current point first");
     }
-    for (unsigned g = 0; g < kSegments; ++g) {
-        if (!(segments & (1u << g))) continue;
-        if (!(m_firstPartialsAt & (1u << g))) computeFirstPartials(segmentBegin(g), segmentEnd(g));
-        if (p == 2 && !(m_secondPartialsAt & (1u << g))) computeSecondPartials(segmentBegin(g), segmentEnd(g));
-    }
-    m_firstPartialsAt |= segments;
-    if (p == 2) m_secondPartialsAt |= segments;
+    ensurePartials(p, segments);
 
     if (m_adjoint.size() != slotCount()) m_adjoint.assign(slotCount(), 0.0);
     if (p == 2 && m_adjointTangent.size() != slotCount()) m_adjointTangent.assign(slotCount(), 0.0);
@@ -382,6 +376,16 @@ void ADFun::startReverse(std::size_t p, const std::vector<double>& w, RangePart 
     for (std::size_t i = first; i < last; ++i) {
         if (m_rangeIndex[i] >= 0) bar[m_rangeIndex[i]] += w[i - first];
     }
+}
+
+void ADFun::ensurePartials(std::size_t p, unsigned segments) {
+    for (unsigned g = 0; g < kSegments; ++g) {
+        if (!(segments & (1u << g))) continue;
+        if (!(m_firstPartialsAt & (1u << g))) computeFirstPartials(segmentBegin(g), segmentEnd(g));
+        if (p == 2 && !(m_secondPartialsAt & (1u << g))) computeSecondPartials(segmentBegin(g), segmentEnd(g));
+    }
+    m_firstPartialsAt |= segments;
+    if (p == 2) m_secondPartialsAt |= segments;
 }
 
 std::vector<double> ADFun::Reverse(std::size_t p, const std::vector<double>& w, RangePart part) {
@@ -463,6 +467,86 @@ std::vector<double> ADFun::ReverseOver(const ReversePath& path) {
         bar[arg[2 * k + 1]] += zb * d[2 * k + 1];
     }
     std::vector<double> out(m_adjoint.begin(), m_adjoint.begin() + static_cast<std::ptrdiff_t>(n));
+    clearAdjointEnds(m_adjoint);
+    return out;
+}
+
+ADFun::ReversePaths ADFun::PathsOf(const std::vector<std::vector<std::int32_t>>& componentSets,
+                                  RangePart part) const {
+    ReversePaths set;
+    set.part = part;
+    set.sequence = m_sequence;
+    set.paths.reserve(componentSets.size());
+    for (const std::vector<std::int32_t>& components : componentSets) set.paths.push_back(PathOf(components, part));
+    set.disjoint = true;
+    set.pathOfOperation.assign(m_ops.size(), -1);
+    for (std::size_t g = 0; g < set.paths.size() && set.disjoint; ++g) {
+        for (const std::int32_t k : set.paths[g].operations) {
+            std::int32_t& owner = set.pathOfOperation[static_cast<std::size_t>(k)];
+            if (owner >= 0) {
+                set.disjoint = false;
+                break;
+            }
+            owner = static_cast<std::int32_t>(g);
+        }
+    }
+    if (!set.disjoint) set.pathOfOperation.clear();
+    return set;
+}
+
+std::vector<double> ADFun::ReverseOverPaths(const ReversePaths& set) {
+    if (set.sequence != m_sequence) {
+        throw ErrorClass("ADFun::ReverseOverPaths: the paths belong to another operation sequence");
+    }
+    const std::size_t q = set.paths.size();
+    const std::size_t n = m_domain;
+    std::vector<double> out(n * q);
+    if (!set.disjoint) {
+        for (std::size_t g = 0; g < q; ++g) {
+            const std::vector<double> gradient = ReverseOver(set.paths[g]);
+            for (std::size_t j = 0; j < n; ++j) out[j * q + g] = gradient[j];
+        }
+        return out;
+    }
+    const unsigned segments = segmentsOf(set.part);
+    if ((m_valuesAt & segments) != segments) {
+        throw ErrorClass("ADFun::Reverse needs a Forward(0) at the current point first");
+    }
+    ensurePartials(1, segments);
+    if (m_adjoint.size() != slotCount()) m_adjoint.assign(slotCount(), 0.0);
+    if (m_pathAdjoint.size() < n * q) m_pathAdjoint.assign(n * q, 0.0);
+    double* bar = m_adjoint.data();
+    double* pathBar = m_pathAdjoint.data();
+    for (std::size_t g = 0; g < q; ++g) {
+        for (const std::int32_t c : set.paths[g].components) {
+            const std::int32_t v = m_rangeIndex[static_cast<std::size_t>(c)];
+            if (v < 0) continue;
+            const std::size_t slot = static_cast<std::size_t>(v);
+            (slot < n ? pathBar[slot * q + g] : bar[slot]) += 1.0;
+        }
+    }
+    // An operation's adjoint comes only from operations of its own path, so
+    // one adjoint per operation slot suffices; only the independents, which
+    // the paths share, keep one per path. Each path's sums are made in the
+    // order its own sweep makes them.
+    const std::int32_t* arg = m_args.data();
+    const double* d = m_partial.data();
+    const std::int32_t* owner = set.pathOfOperation.data();
+    for (unsigned s = kSegments; s-- > 0;) {
+        if (!(segments & (1u << s))) continue;
+        for (std::size_t k = segmentEnd(s); k-- > segmentBegin(s);) {
+            const double zb = bar[n + k];
+            if (zb == 0.0) continue;
+            bar[n + k] = 0.0;
+            const std::size_t g = static_cast<std::size_t>(owner[k]);
+            const std::size_t a = static_cast<std::size_t>(arg[2 * k]);
+            const std::size_t b = static_cast<std::size_t>(arg[2 * k + 1]);
+            (a < n ? pathBar[a * q + g] : bar[a]) += zb * d[2 * k];
+            (b < n ? pathBar[b * q + g] : bar[b]) += zb * d[2 * k + 1];
+        }
+    }
+    std::copy(pathBar, pathBar + n * q, out.begin());
+    std::fill(pathBar, pathBar + n * q, 0.0);
     clearAdjointEnds(m_adjoint);
     return out;
 }

@@ -74,6 +74,21 @@ public:
     // The gradient of the sum of the path's components, as Reverse(1) with
     // weight 1 on each gives it, passing only the path's operations.
     std::vector<double> ReverseOver(const ReversePath& path);
+    // The paths of several sets of one part's components (ADFun::PathsOf).
+    // Where no operation lies on two of them, each operation's path is kept,
+    // so that one sweep serves them all.
+    struct ReversePaths {
+        RangePart part = RangePart::All;
+        std::vector<ReversePath> paths;
+        bool disjoint = false;
+        std::vector<std::int32_t> pathOfOperation;  // when disjoint: per operation, -1 on none
+        std::uint64_t sequence = 0;
+    };
+    ReversePaths PathsOf(const std::vector<std::vector<std::int32_t>>& componentSets, RangePart part) const;
+    // What ReverseOver gives for each path g, as entries [j * q + g] (q paths,
+    // j < N), bit for bit. Disjoint paths take one pass over the part's
+    // operations together, reading each operation and its partials once.
+    std::vector<double> ReverseOverPaths(const ReversePaths& paths);
 
     // Jacobian sparsity of F times the N x q pattern r (r[j*q + k]); returns
     // the M x q pattern (entry i*q + k). Independent of the point.
@@ -103,6 +118,8 @@ private:
     // The checks and set-up of a reverse sweep of order p over part, with
     // the weights w on the adjoints.
     void startReverse(std::size_t p, const std::vector<double>& w, RangePart part);
+    // The first partials of the part's segments, and the second for p = 2.
+    void ensurePartials(std::size_t p, unsigned segments);
 
     void forwardZero(std::size_t begin, std::size_t end);
     void forwardOne(std::size_t begin, std::size_t end);
@@ -141,6 +158,8 @@ private:
     std::vector<double> m_adjoint;
     std::vector<double> m_adjointTangent;
     std::vector<double> m_pathWeights;
+    // ReverseOverPaths' adjoints of the independents, one per path; all 0 between sweeps.
+    std::vector<double> m_pathAdjoint;
     unsigned m_valuesAt = 0;
     unsigned m_tangentsAt = 0;
     unsigned m_firstPartialsAt = 0;

@@ -335,9 +335,9 @@ private:
     // Forward: seeds are positions, reads slot <- row component. Reverse:
     // seeds are row components, reads slot <- position.
     KsSweepGroups m_jacobianSweeps;
-    // Reverse: each group's rows with the operations they depend on, so a
-    // group's sweep passes only those.
-    std::vector<ksad::ADFun::ReversePath> m_jacobianPaths;
+    // Reverse: the rows of each group that reads, with the operations they
+    // depend on, swept together; lane l is the l-th group that reads.
+    ksad::ADFun::ReversePaths m_jacobianPaths;
     bool m_bHessianSweepsPlanned = false;
     // The Hessian groups are also Jacobian groups, so their forward sweeps
     // give the Jacobian too.

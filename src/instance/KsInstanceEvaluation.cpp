@@ -375,27 +375,37 @@ void KsInstance::sweepJacobianRows() {
     // The constraint part's components are the whole range's less the objectives.
     const int offset = m_iConstraintComponentOffset;
     ksad::ADFun& f = *m_adFunction;
-    if (!m_bJacobianByForwardSweeps && m_jacobianPaths.empty()) {
-        for (int group = 0; group < g.groupCount(); ++group) {
-            const std::vector<std::int32_t> rows(g.seeds.begin() + g.seedStarts[group],
-                                                 g.seeds.begin() + g.seedStarts[group + 1]);
-            m_jacobianPaths.push_back(f.PathOf(rows, ksad::RangePart::Second));
+    if (!m_bJacobianByForwardSweeps) {
+        // Every group that reads in one pass over the tape, lane l the l-th such group.
+        if (m_jacobianPaths.paths.empty()) {
+            std::vector<std::vector<std::int32_t>> rowSets;
+            for (int group = 0; group < g.groupCount(); ++group) {
+                if (g.readStarts[group + 1] == g.readStarts[group]) continue;
+                rowSets.emplace_back(g.seeds.begin() + g.seedStarts[group], g.seeds.begin() + g.seedStarts[group + 1]);
+            }
+            m_jacobianPaths = f.PathsOf(rowSets, ksad::RangePart::Second);
         }
+        m_vdFirstOrderResults = f.ReverseOverPaths(m_jacobianPaths);
+        const std::size_t lanes = m_jacobianPaths.paths.size();
+        std::size_t lane = 0;
+        for (int group = 0; group < g.groupCount(); ++group) {
+            if (g.readStarts[group + 1] == g.readStarts[group]) continue;
+            for (int k = g.readStarts[group]; k < g.readStarts[group + 1]; ++k) {
+                m_mdJacobianValues[g.targets[k]] =
+                    m_vdFirstOrderResults[static_cast<std::size_t>(g.sources[k]) * lanes + lane];
+            }
+            ++lane;
+        }
+        return;
     }
     std::vector<double>& seeds = m_vdZeroDomainVector;
-    const int sourceOffset = m_bJacobianByForwardSweeps ? offset : 0;
     for (int group = 0; group < g.groupCount(); ++group) {
         if (g.readStarts[group + 1] == g.readStarts[group]) continue;
-        if (m_bJacobianByForwardSweeps) {
-            for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k]] = 1.0;
-            m_vdFirstOrderResults = f.Forward(1, seeds, ksad::RangePart::Second);
-            for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k]] = 0.0;
-        } else {
-            m_vdFirstOrderResults = f.ReverseOver(m_jacobianPaths[static_cast<std::size_t>(group)]);
-        }
+        for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k]] = 1.0;
+        m_vdFirstOrderResults = f.Forward(1, seeds, ksad::RangePart::Second);
+        for (int k = g.seedStarts[group]; k < g.seedStarts[group + 1]; ++k) seeds[g.seeds[k]] = 0.0;
         for (int k = g.readStarts[group]; k < g.readStarts[group + 1]; ++k) {
-            m_mdJacobianValues[g.targets[k]] =
-                m_vdFirstOrderResults[static_cast<std::size_t>(g.sources[k] - sourceOffset)];
+            m_mdJacobianValues[g.targets[k]] = m_vdFirstOrderResults[static_cast<std::size_t>(g.sources[k] - offset)];
         }
     }
 }

@@ -357,6 +357,97 @@ TEST(ADDerivatives, ReversePathsGiveTheSumsGradient) {
     }
 }
 
+// Rows over neighbouring variables with no operation in common, as
+// constraint rows are recorded, after an objective; then a row that is an
+// independent and one that is a constant.
+template <class T>
+std::vector<T> neighbourRows(const std::vector<T>& x) {
+    const std::size_t n = x.size();
+    std::vector<T> rows = {x[0] * x[0]};
+    for (std::size_t i = 0; i < n; ++i) {
+        const T& a = x[i];
+        const T& b = x[(i + 1) % n];
+        const T& c = x[(i + 2) % n];
+        rows.push_back(a * b + exp(0.1 * c) * a - log(1.0 + b * b) + pow(c, 3.0) / b);
+    }
+    rows.push_back(x[1]);
+    rows.push_back(T(2.0));
+    return rows;
+}
+
+// Paths swept together give each path's own sweep bit for bit, whether or
+// not they share operations, and the gradients of the sums of their rows.
+TEST(ADDerivatives, PathsSweptTogetherGiveEachPathsSweep) {
+    using ksad::RangePart;
+    using Sets = std::vector<std::vector<std::int32_t>>;
+    const std::vector<std::vector<double>> points = {{0.5, 1.5, 2.0, -0.3, 0.8, 1.1}, {-0.7, 0.2, 0.9, 1.3, -1.2, 0.4}};
+    struct Case {
+        const char* name;
+        Sets sets;
+        bool disjoint;
+    };
+    const std::vector<Case> cases = {
+        {"groups of rows", {{1, 4}, {2, 5}, {3, 6}}, true},
+        {"an independent and a constant among the rows", {{1, 7}, {8}, {2, 3, 8}}, true},
+        {"one path", {{6, 2}}, true},
+        {"more paths than a block", {{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {1, 2}}, false},
+        {"a row on two paths", {{1, 2}, {2, 3}, {4}}, false},
+        {"an empty set", {{}, {5}}, true},
+    };
+    ksad::ADFun f = adtest::record(neighbourRows<ADDouble>, points[0]);
+    f.SplitRange(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ksad::ADFun::ReversePaths paths = f.PathsOf(c.sets, RangePart::Second);
+        EXPECT_EQ(paths.disjoint, c.disjoint);
+        const std::size_t q = c.sets.size();
+        for (const std::vector<double>& x : points) {
+            f.Forward(0, x, RangePart::Second);
+            const std::vector<double> together = f.ReverseOverPaths(paths);
+            ASSERT_EQ(together.size(), x.size() * q);
+            for (std::size_t g = 0; g < q; ++g) {
+                const std::vector<double> alone = f.ReverseOver(f.PathOf(c.sets[g], RangePart::Second));
+                std::vector<double> lane(x.size());
+                for (std::size_t j = 0; j < x.size(); ++j) lane[j] = together[j * q + g];
+                EXPECT_EQ(lane, alone) << "path " << g;
+                const std::vector<std::int32_t>& rows = c.sets[g];
+                const std::vector<double> numeric = kstest::centralGradient(
+                    [&](const std::vector<double>& y) {
+                        const std::vector<double> values = neighbourRows(y);
+                        double sum = 0.0;
+                        for (const std::int32_t r : rows) sum += values[static_cast<std::size_t>(r)];
+                        return sum;
+                    },
+                    x);
+                EXPECT_TRUE(kstest::allNear(lane, numeric, 1e-6)) << "path " << g;
+            }
+        }
+    }
+    // Operations shared between the parts and by several rows.
+    const std::vector<double> x = {0.5, 1.5, 2.0};
+    ksad::ADFun shared = adtest::record(twoParts, x);
+    shared.SplitRange(2);
+    const Sets sets = {{2, 3}, {4}, {3}};
+    const ksad::ADFun::ReversePaths paths = shared.PathsOf(sets, RangePart::Second);
+    EXPECT_FALSE(paths.disjoint);
+    shared.Forward(0, x, RangePart::Second);
+    const std::vector<double> together = shared.ReverseOverPaths(paths);
+    for (std::size_t g = 0; g < sets.size(); ++g) {
+        const std::vector<double> alone = shared.ReverseOver(shared.PathOf(sets[g], RangePart::Second));
+        for (std::size_t j = 0; j < x.size(); ++j) EXPECT_EQ(together[j * sets.size() + g], alone[j]);
+    }
+    // Disjoint paths need the values at a point, and the sequence they were made from.
+    ksad::ADFun fresh = adtest::record(neighbourRows<ADDouble>, points[0]);
+    fresh.SplitRange(1);
+    const ksad::ADFun::ReversePaths before = fresh.PathsOf({{1}, {2}}, RangePart::Second);
+    EXPECT_EQ(adtest::messageOf([&] { fresh.ReverseOverPaths(before); }),
+              "ADFun::Reverse needs a Forward(0) at the current point first");
+    fresh.SplitRange(2);
+    fresh.Forward(0, points[0]);
+    EXPECT_EQ(adtest::messageOf([&] { fresh.ReverseOverPaths(before); }),
+              "ADFun::ReverseOverPaths: the paths belong to another operation sequence");
+}
+
 // A part's sweeps do not make the other part's state, nor keep it at another point.
 TEST(ADDerivatives, RangePartsOutOfOrderAreErrors) {
     using ksad::RangePart;
