@@ -83,12 +83,7 @@ BonminSolver::~BonminSolver() {
 
 void BonminSolver::buildSolverInstance() {
     try {
-        if (m_instance == nullptr) {
-            if (m_sKsil.empty()) throw ErrorClass("there is no instance");
-            delete m_ksilReader;
-            m_ksilReader = new KsiLReader();
-            m_instance = m_ksilReader->readKsiL(m_sKsil);
-        }
+        instanceToSolve(m_ksilReader);
         checkModelNumbers(*m_instance);
         checkVariableBoundsMeet(*m_instance);
         for (int j = 0; j < m_instance->getVariableNumber(); ++j) {

@@ -3,6 +3,7 @@
 #include "ErrorClass.h"
 #include "KsEntryLists.h"
 #include "KsInstance.h"
+#include "KsiLReader.h"
 
 #include <cfloat>
 #include <climits>
@@ -53,6 +54,16 @@ void checkNumbers(const double* values, int count, NumberKind kind, const std::s
 }
 
 }  // namespace
+
+KsInstance& DefaultSolver::instanceToSolve(KsiLReader*& reader) {
+    if (m_instance == nullptr) {
+        if (m_sKsil.empty()) throw ErrorClass("there is no instance");
+        delete reader;
+        reader = new KsiLReader();
+        m_instance = reader->readKsiL(m_sKsil);
+    }
+    return *m_instance;
+}
 
 void checkModelNumbers(KsInstance& instance) {
     const int n = instance.getVariableNumber();

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class KsiLReader;
+
 // The solver adapters' common base. One adapter serves one run: the caller
 // sets the instance (or its KsiL text), the options (or their KsoL text) and,
 // for the Osi family, the solver name; then calls buildSolverInstance,
@@ -41,6 +43,11 @@ public:
     bool m_bSolverOptionsSet;
 
 protected:
+    // m_instance when the caller gave one; else reads m_sKsil with a new
+    // reader in reader (an earlier one deleted) and sets m_instance to what it
+    // read. ErrorClass "there is no instance" when there is neither.
+    KsInstance& instanceToSolve(KsiLReader*& reader);
+
     // The error result of a failed step: prints "THERE IS AN ERROR" when asked,
     // puts message and status "error" into m_result (a new one when asked, or
     // when there is none), writes it into m_sKsrl and throws ErrorClass

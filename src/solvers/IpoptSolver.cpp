@@ -38,12 +38,7 @@ void IpoptSolver::releaseApplication() {
 
 void IpoptSolver::buildSolverInstance() {
     try {
-        if (m_instance == nullptr) {
-            if (m_sKsil.empty()) throw ErrorClass("there is no instance");
-            delete m_ksilReader;
-            m_ksilReader = new KsiLReader();
-            m_instance = m_ksilReader->readKsiL(m_sKsil);
-        }
+        instanceToSolve(m_ksilReader);
         checkModelNumbers(*m_instance);
         checkVariableBoundsMeet(*m_instance);
         delete m_ipoptProblem;

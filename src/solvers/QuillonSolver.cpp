@@ -101,12 +101,7 @@ OsiSymSolverInterface* QuillonSolver::symphonyBackEnd() const {
 
 void QuillonSolver::buildSolverInstance() {
     try {
-        if (m_sKsil.empty() && m_instance == nullptr) throw ErrorClass("there is no instance");
-        if (m_instance == nullptr) {
-            delete m_ksilReader;
-            m_ksilReader = new KsiLReader();
-            m_instance = m_ksilReader->readKsiL(m_sKsil);
-        }
+        instanceToSolve(m_ksilReader);
         chooseBackEnd();
         refuseUnsolvableProblem();
         if (!setCoinPackedMatrix()) throw ErrorClass("Problem generating coin packed matrix");
