@@ -112,15 +112,16 @@ TEST(KsInteractiveShell, TranscriptsMatchLineForLine) {
     }
 }
 
+// The instance text stays for later commands: a second solve solves it again.
 TEST(KsInteractiveShell, SolveWritesTheResultFileAndSaysWhere) {
     TempFolder folder;
     const std::string good = apptest::testFile("data/lp_two_variables.ksil");
-    const ProgramRun r = runShell(folder, "ksil " + good + "\nksrl out.ksrl\nsolve\nquit\n");
+    const ProgramRun r = runShell(folder, "ksil " + good + "\nksrl out.ksrl\nsolve\nsolve\nquit\n");
     EXPECT_EQ(r.exitCode, 0);
     const std::string out = afterBanner(r);
     const std::string said = "\nSolve command executed. Please see out.ksrl for results.\n\n" + kPrompt;
-    ASSERT_GE(out.size(), said.size());
-    EXPECT_EQ(out.substr(out.size() - said.size()), said);
+    ASSERT_GE(out.size(), 2 * said.size());
+    EXPECT_EQ(out.substr(out.size() - 2 * said.size()), said + said);
     const std::string result = kstest::readTextFile(folder.file("out.ksrl"));
     EXPECT_EQ(apptest::attributeOf(result, "status", "type"), "optimal");
     EXPECT_EQ(apptest::elementText(result, "obj"), "21");
