@@ -151,6 +151,134 @@ void scheduleByLevel(Recording& r) {
     }
 }
 
+// The first partials d/da, d/db of one operation with operand values x and
+// y (y of the second operand, variable or parameter) and result z. The
+// operation is a template argument, so that a loop over a run of one code
+// has no dispatch and reads only the values its code needs.
+template <Op op>
+inline void partialsOf(double x, double y, double z, double& da, double& db) {
+    da = 0.0;
+    db = 0.0;
+    if constexpr (op == Op::AddVV) {
+        da = 1.0;
+        db = 1.0;
+    } else if constexpr (op == Op::AddVP || op == Op::SubVP) {
+        da = 1.0;
+    } else if constexpr (op == Op::SubVV) {
+        da = 1.0;
+        db = -1.0;
+    } else if constexpr (op == Op::SubPV || op == Op::Neg) {
+        da = -1.0;
+    } else if constexpr (op == Op::MulVV) {
+        da = y;
+        db = x;
+    } else if constexpr (op == Op::MulVP) {
+        da = y;
+    } else if constexpr (op == Op::DivVV) {
+        da = 1.0 / y;
+        db = -z / y;
+    } else if constexpr (op == Op::DivVP) {
+        da = 1.0 / y;
+    } else if constexpr (op == Op::DivPV) {
+        da = -z / x;
+    } else if constexpr (op == Op::PowVV) {
+        da = powBaseDerivative(x, y);
+        db = powExponentDerivative(x, z);
+    } else if constexpr (op == Op::PowVP) {
+        da = powBaseDerivative(x, y);
+    } else if constexpr (op == Op::PowPV) {
+        da = powExponentDerivative(y, z);
+    } else if constexpr (op == Op::Abs) {
+        da = signOf(x);
+    } else if constexpr (op == Op::Log) {
+        da = 1.0 / x;
+    } else if constexpr (op == Op::Sqrt) {
+        da = 0.5 / z;
+    } else if constexpr (op == Op::Exp) {
+        da = z;
+    } else if constexpr (op == Op::Sin) {
+        da = std::cos(x);
+    } else if constexpr (op == Op::Cos) {
+        da = -std::sin(x);
+    } else if constexpr (op == Op::Sinh) {
+        da = std::cosh(x);
+    } else if constexpr (op == Op::Cosh) {
+        da = std::sinh(x);
+    } else if constexpr (op == Op::Tanh) {
+        da = 1.0 - z * z;
+    }
+}
+
+template <Op op>
+using OpTag = std::integral_constant<Op, op>;
+
+// Calls f(OpTag<op>{}) for the code op.
+template <class F>
+void withOp(Op op, F f) {
+    switch (op) {
+    case Op::AddVV: f(OpTag<Op::AddVV>{}); break;
+    case Op::AddVP: f(OpTag<Op::AddVP>{}); break;
+    case Op::SubVV: f(OpTag<Op::SubVV>{}); break;
+    case Op::SubVP: f(OpTag<Op::SubVP>{}); break;
+    case Op::SubPV: f(OpTag<Op::SubPV>{}); break;
+    case Op::MulVV: f(OpTag<Op::MulVV>{}); break;
+    case Op::MulVP: f(OpTag<Op::MulVP>{}); break;
+    case Op::DivVV: f(OpTag<Op::DivVV>{}); break;
+    case Op::DivVP: f(OpTag<Op::DivVP>{}); break;
+    case Op::DivPV: f(OpTag<Op::DivPV>{}); break;
+    case Op::PowVV: f(OpTag<Op::PowVV>{}); break;
+    case Op::PowVP: f(OpTag<Op::PowVP>{}); break;
+    case Op::PowPV: f(OpTag<Op::PowPV>{}); break;
+    case Op::Neg: f(OpTag<Op::Neg>{}); break;
+    case Op::Abs: f(OpTag<Op::Abs>{}); break;
+    case Op::Log: f(OpTag<Op::Log>{}); break;
+    case Op::Sqrt: f(OpTag<Op::Sqrt>{}); break;
+    case Op::Exp: f(OpTag<Op::Exp>{}); break;
+    case Op::Sin: f(OpTag<Op::Sin>{}); break;
+    case Op::Cos: f(OpTag<Op::Cos>{}); break;
+    case Op::Sinh: f(OpTag<Op::Sinh>{}); break;
+    case Op::Cosh: f(OpTag<Op::Cosh>{}); break;
+    case Op::Tanh: f(OpTag<Op::Tanh>{}); break;
+    }
+}
+
+// The first partials of operations [begin, end) at the values v into out,
+// from out[0]; slotOf(2k) and slotOf(2k + 1) give the slots of operation
+// k's operands. The local partials depend only on the point, so one table
+// serves every first-order sweep there and the derivative sweeps need no
+// dispatch.
+template <class SlotOf>
+void firstPartialsOf(const Op* ops, const double* v, std::size_t n, std::size_t begin, std::size_t end, SlotOf slotOf,
+                     double* out) {
+    for (std::size_t k = begin; k < end; ++k) {
+        withOp(ops[k], [&](auto tag) {
+            partialsOf<decltype(tag)::value>(v[slotOf(2 * k)], v[slotOf(2 * k + 1)], v[n + k], out[2 * (k - begin)],
+                                             out[2 * (k - begin) + 1]);
+        });
+    }
+}
+
+// The reverse sweep over a run [begin, end) of operations of code op, their
+// partials made as it passes them: bar holds the adjoints, target[2k] and
+// target[2k + 1] where operation k's operands' adjoints go, valueSlot(i)
+// the value slot of operand entry i.
+template <Op op, class ValueSlot>
+void reverseRunOf(std::size_t begin, std::size_t end, std::size_t n, const double* v, double* bar,
+                  const std::int32_t* target, ValueSlot valueSlot) {
+    for (std::size_t k = end; k-- > begin;) {
+        const double zb = bar[n + k];
+        // Skipping a zero adjoint keeps 0 * inf from turning an unused branch into NaN.
+        if (zb == 0.0) continue;
+        bar[n + k] = 0.0;
+        double da;
+        double db;
+        partialsOf<op>(v[valueSlot(2 * k)], v[valueSlot(2 * k + 1)], v[n + k], da, db);
+        bar[target[2 * k]] += zb * da;
+        // A parameter's or the spare slot's adjoint is never read.
+        if constexpr (secondOperand(op) == Operand::Variable) bar[target[2 * k + 1]] += zb * db;
+    }
+}
+
 }  // namespace
 
 ADFun::ADFun(const std::vector<ADDouble>& x, const std::vector<ADDouble>& y) : m_sequence(nextSequence()) {
@@ -478,77 +606,168 @@ ADFun::ReversePaths ADFun::PathsOf(const std::vector<std::vector<std::int32_t>>&
     set.sequence = m_sequence;
     set.paths.reserve(componentSets.size());
     for (const std::vector<std::int32_t>& components : componentSets) set.paths.push_back(PathOf(components, part));
+    std::vector<std::int32_t> owner(m_ops.size(), -1);
     set.disjoint = true;
-    set.pathOfOperation.assign(m_ops.size(), -1);
     for (std::size_t g = 0; g < set.paths.size() && set.disjoint; ++g) {
         for (const std::int32_t k : set.paths[g].operations) {
-            std::int32_t& owner = set.pathOfOperation[static_cast<std::size_t>(k)];
-            if (owner >= 0) {
+            std::int32_t& o = owner[static_cast<std::size_t>(k)];
+            if (o >= 0) {
                 set.disjoint = false;
                 break;
             }
-            owner = static_cast<std::int32_t>(g);
+            o = static_cast<std::int32_t>(g);
         }
     }
-    if (!set.disjoint) set.pathOfOperation.clear();
+    if (!set.disjoint) return set;
+    unsigned shift = 0;
+    while ((std::size_t{1} << shift) < set.paths.size()) ++shift;
+    set.laneStride = std::size_t{1} << shift;
+    const std::size_t lanesBegin = slotCount();
+    const std::size_t largest = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    if (lanesBegin > largest || m_domain > ((largest - lanesBegin) >> shift)) {
+        set.disjoint = false;  // the lanes could not be addressed; each path is swept alone
+        return set;
+    }
+    set.adjointOfOperand.assign(m_args.begin(), m_args.end());
+    for (std::size_t k = 0; k < m_ops.size(); ++k) {
+        if (owner[k] < 0) continue;
+        for (std::size_t side = 0; side < 2; ++side) {
+            std::int32_t& slot = set.adjointOfOperand[2 * k + side];
+            if (static_cast<std::size_t>(slot) < m_domain) {
+                slot = static_cast<std::int32_t>(lanesBegin + (static_cast<std::size_t>(slot) << shift) +
+                                                 static_cast<std::size_t>(owner[k]));
+            }
+        }
+    }
     return set;
 }
 
 std::vector<double> ADFun::ReverseOverPaths(const ReversePaths& set) {
+    const double* gradients = ReverseOverPathsHeld(set);
+    const std::size_t q = set.paths.size();
+    const std::size_t stride = set.disjoint ? set.laneStride : q;
+    std::vector<double> out(m_domain * q);
+    for (std::size_t j = 0; j < m_domain; ++j) {
+        for (std::size_t g = 0; g < q; ++g) out[j * q + g] = gradients[j * stride + g];
+    }
+    return out;
+}
+
+const double* ADFun::ReverseOverPathsHeld(const ReversePaths& set) {
     if (set.sequence != m_sequence) {
         throw ErrorClass("ADFun::ReverseOverPaths: the paths belong to another operation sequence");
     }
     const std::size_t q = set.paths.size();
     const std::size_t n = m_domain;
-    std::vector<double> out(n * q);
+    const std::size_t lanesBegin = slotCount();
+    // The lanes the last call left are cleared now, after their reader is done with them.
+    if (m_pathLanesHeld) {
+        std::fill(m_pathAdjoint.begin() + static_cast<std::ptrdiff_t>(lanesBegin), m_pathAdjoint.end(), 0.0);
+        m_pathLanesHeld = false;
+    }
     if (!set.disjoint) {
+        m_pathGradients.resize(n * q);
         for (std::size_t g = 0; g < q; ++g) {
             const std::vector<double> gradient = ReverseOver(set.paths[g]);
-            for (std::size_t j = 0; j < n; ++j) out[j * q + g] = gradient[j];
+            for (std::size_t j = 0; j < n; ++j) m_pathGradients[j * q + g] = gradient[j];
         }
-        return out;
+        return m_pathGradients.data();
     }
     const unsigned segments = segmentsOf(set.part);
     if ((m_valuesAt & segments) != segments) {
         throw ErrorClass("ADFun::Reverse needs a Forward(0) at the current point first");
     }
-    ensurePartials(1, segments);
-    if (m_adjoint.size() != slotCount()) m_adjoint.assign(slotCount(), 0.0);
-    if (m_pathAdjoint.size() < n * q) m_pathAdjoint.assign(n * q, 0.0);
-    double* bar = m_adjoint.data();
-    double* pathBar = m_pathAdjoint.data();
+    const std::size_t stride = set.laneStride;
+    if (m_pathAdjoint.size() < lanesBegin + n * stride) m_pathAdjoint.resize(lanesBegin + n * stride, 0.0);
+    double* bar = m_pathAdjoint.data();
+    double* lanes = bar + lanesBegin;
     for (std::size_t g = 0; g < q; ++g) {
         for (const std::int32_t c : set.paths[g].components) {
             const std::int32_t v = m_rangeIndex[static_cast<std::size_t>(c)];
             if (v < 0) continue;
             const std::size_t slot = static_cast<std::size_t>(v);
-            (slot < n ? pathBar[slot * q + g] : bar[slot]) += 1.0;
+            (slot < n ? lanes[slot * stride + g] : bar[slot]) += 1.0;
         }
     }
     // An operation's adjoint comes only from operations of its own path, so
     // one adjoint per operation slot suffices; only the independents, which
     // the paths share, keep one per path. Each path's sums are made in the
-    // order its own sweep makes them.
-    const std::int32_t* arg = m_args.data();
-    const double* d = m_partial.data();
-    const std::int32_t* owner = set.pathOfOperation.data();
-    for (unsigned s = kSegments; s-- > 0;) {
-        if (!(segments & (1u << s))) continue;
-        for (std::size_t k = segmentEnd(s); k-- > segmentBegin(s);) {
+    // order its own sweep makes them. Without a table of partials at the
+    // point none is made: where operations of one code come in long runs
+    // (as the schedule by level makes them), each run is passed by a loop of
+    // its own that makes its partials as it goes; else the operations are
+    // taken in stretches, the partials of each made just before passing it,
+    // while its operations are at hand. An operand's value slot is read off
+    // its adjoint's place.
+    const std::int32_t* target = set.adjointOfOperand.data();
+    unsigned shift = 0;
+    while ((std::size_t{1} << shift) < stride) ++shift;
+    const std::int32_t firstLane = static_cast<std::int32_t>(lanesBegin);
+    auto valueSlot = [target, firstLane, shift](std::size_t i) {
+        const std::int32_t t = target[i];
+        return t >= firstLane ? (t - firstLane) >> shift : t;
+    };
+    auto pass = [&](std::size_t begin, std::size_t end, const double* d) {
+        for (std::size_t k = end; k-- > begin;) {
             const double zb = bar[n + k];
+            // Skipping a zero adjoint keeps 0 * inf from turning an unused branch into NaN.
             if (zb == 0.0) continue;
             bar[n + k] = 0.0;
-            const std::size_t g = static_cast<std::size_t>(owner[k]);
-            const std::size_t a = static_cast<std::size_t>(arg[2 * k]);
-            const std::size_t b = static_cast<std::size_t>(arg[2 * k + 1]);
-            (a < n ? pathBar[a * q + g] : bar[a]) += zb * d[2 * k];
-            (b < n ? pathBar[b * q + g] : bar[b]) += zb * d[2 * k + 1];
+            bar[target[2 * k]] += zb * d[2 * (k - begin)];
+            bar[target[2 * k + 1]] += zb * d[2 * (k - begin) + 1];
+        }
+    };
+    constexpr std::size_t kStretch = 8192;
+    ensureRuns();
+    const double* v = m_value.data();
+    for (unsigned s = kSegments; s-- > 0;) {
+        if (!(segments & (1u << s))) continue;
+        const std::size_t begin = segmentBegin(s);
+        const std::size_t end = segmentEnd(s);
+        if (m_firstPartialsAt & (1u << s)) {
+            pass(begin, end, m_partial.data() + 2 * begin);
+            continue;
+        }
+        if (m_longRuns) {
+            // Run by run, last first, each with the partials its code makes.
+            std::size_t r = static_cast<std::size_t>(
+                std::lower_bound(m_runStarts.begin(), m_runStarts.end(), end) - m_runStarts.begin());
+            while (r > 0 && m_runStarts[r - 1] >= begin) {
+                --r;
+                const std::size_t runBegin = m_runStarts[r];
+                const std::size_t runEnd = m_runStarts[r + 1];
+                withOp(m_ops[runBegin], [&](auto tag) {
+                    reverseRunOf<decltype(tag)::value>(runBegin, runEnd, n, v, bar, target, valueSlot);
+                });
+            }
+            continue;
+        }
+        if (m_stretchPartial.size() < 2 * kStretch) m_stretchPartial.resize(2 * kStretch);
+        for (std::size_t hi = end; hi > begin;) {
+            const std::size_t lo = hi - std::min(kStretch, hi - begin);
+            firstPartialsOf(m_ops.data(), m_value.data(), n, lo, hi, valueSlot, m_stretchPartial.data());
+            pass(lo, hi, m_stretchPartial.data());
+            hi = lo;
         }
     }
-    std::copy(pathBar, pathBar + n * q, out.begin());
-    std::fill(pathBar, pathBar + n * q, 0.0);
-    clearAdjointEnds(m_adjoint);
-    return out;
+    std::fill(bar, bar + n, 0.0);
+    std::fill(bar + m_sink, bar + lanesBegin, 0.0);
+    m_pathLanesHeld = true;
+    return lanes;
+}
+
+void ADFun::ensureRuns() {
+    if (m_runsOf == m_sequence && !m_runStarts.empty()) return;
+    m_runStarts.clear();
+    const std::size_t count = m_ops.size();
+    unsigned segment = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        while (k >= segmentEnd(segment)) ++segment;
+        if (k == 0 || m_ops[k] != m_ops[k - 1] || k == segmentBegin(segment)) m_runStarts.push_back(k);
+    }
+    m_runStarts.push_back(count);
+    m_longRuns = count >= 8 * (m_runStarts.size() - 1);
+    m_runsOf = m_sequence;
 }
 
 void ADFun::forwardZero(std::size_t begin, std::size_t end) {
@@ -582,44 +801,11 @@ void ADFun::forwardZero(std::size_t begin, std::size_t end) {
     }
 }
 
-// The local partials depend only on the point, so one table serves every
-// first-order sweep there and the derivative sweeps need no dispatch.
 void ADFun::computeFirstPartials(std::size_t begin, std::size_t end) {
     if (m_partial.size() != 2 * m_ops.size()) m_partial.resize(2 * m_ops.size());
-    double* d = m_partial.data();
-    const double* v = m_value.data();
-    forEachOperationAt(m_ops, m_args, v, m_domain, begin, end,
-                       [&](std::size_t k, Op op, double x, std::int32_t b, double z) {
-        double da = 0.0;
-        double db = 0.0;
-        switch (op) {
-        case Op::AddVV: da = 1.0; db = 1.0; break;
-        case Op::AddVP: da = 1.0; break;
-        case Op::SubVV: da = 1.0; db = -1.0; break;
-        case Op::SubVP: da = 1.0; break;
-        case Op::SubPV: da = -1.0; break;
-        case Op::MulVV: da = v[b]; db = x; break;
-        case Op::MulVP: da = v[b]; break;
-        case Op::DivVV: da = 1.0 / v[b]; db = -z / v[b]; break;
-        case Op::DivVP: da = 1.0 / v[b]; break;
-        case Op::DivPV: da = -z / x; break;
-        case Op::PowVV: da = powBaseDerivative(x, v[b]); db = powExponentDerivative(x, z); break;
-        case Op::PowVP: da = powBaseDerivative(x, v[b]); break;
-        case Op::PowPV: da = powExponentDerivative(v[b], z); break;
-        case Op::Neg: da = -1.0; break;
-        case Op::Abs: da = signOf(x); break;
-        case Op::Log: da = 1.0 / x; break;
-        case Op::Sqrt: da = 0.5 / z; break;
-        case Op::Exp: da = z; break;
-        case Op::Sin: da = std::cos(x); break;
-        case Op::Cos: da = -std::sin(x); break;
-        case Op::Sinh: da = std::cosh(x); break;
-        case Op::Cosh: da = std::sinh(x); break;
-        case Op::Tanh: da = 1.0 - z * z; break;
-        }
-        d[2 * k] = da;
-        d[2 * k + 1] = db;
-    });
+    const std::int32_t* arg = m_args.data();
+    firstPartialsOf(m_ops.data(), m_value.data(), m_domain, begin, end, [arg](std::size_t i) { return arg[i]; },
+                    m_partial.data() + 2 * begin);
 }
 
 void ADFun::computeSecondPartials(std::size_t begin, std::size_t end) {

@@ -81,14 +81,22 @@ public:
         RangePart part = RangePart::All;
         std::vector<ReversePath> paths;
         bool disjoint = false;
-        std::vector<std::int32_t> pathOfOperation;  // when disjoint: per operation, -1 on none
+        // When disjoint: per operation, where its two operands' adjoints are
+        // kept: an operation's own slot, or for independent j on path g the
+        // entry slotCount() + j * laneStride + g, laneStride the least power
+        // of two not below the number of paths.
+        std::vector<std::int32_t> adjointOfOperand;
+        std::size_t laneStride = 1;
         std::uint64_t sequence = 0;
     };
     ReversePaths PathsOf(const std::vector<std::vector<std::int32_t>>& componentSets, RangePart part) const;
     // What ReverseOver gives for each path g, as entries [j * q + g] (q paths,
     // j < N), bit for bit. Disjoint paths take one pass over the part's
-    // operations together, reading each operation and its partials once.
+    // operations together, reading each operation once.
     std::vector<double> ReverseOverPaths(const ReversePaths& paths);
+    // The same entries at [j * paths.laneStride + g], held by the function
+    // until its next call of this.
+    const double* ReverseOverPathsHeld(const ReversePaths& paths);
 
     // Jacobian sparsity of F times the N x q pattern r (r[j*q + k]); returns
     // the M x q pattern (entry i*q + k). Independent of the point.
@@ -158,8 +166,20 @@ private:
     std::vector<double> m_adjoint;
     std::vector<double> m_adjointTangent;
     std::vector<double> m_pathWeights;
-    // ReverseOverPaths' adjoints of the independents, one per path; all 0 between sweeps.
+    // ReverseOverPaths' adjoints: every slot's, then the independents' once
+    // per path; all 0 between sweeps. And the partials of the stretch of
+    // operations it is passing, when the point has no table of them.
     std::vector<double> m_pathAdjoint;
+    std::vector<double> m_stretchPartial;
+    // Runs of one code, each inside one segment: operations [m_runStarts[r],
+    // m_runStarts[r + 1]); made on first use for the sequence m_runsOf.
+    std::vector<std::size_t> m_runStarts;
+    std::uint64_t m_runsOf = 0;
+    bool m_longRuns = false;  // long enough on average to sweep run by run
+    void ensureRuns();
+    // What ReverseOverPathsHeld gives; lanes of m_pathAdjoint when the paths are disjoint.
+    std::vector<double> m_pathGradients;
+    bool m_pathLanesHeld = false;
     unsigned m_valuesAt = 0;
     unsigned m_tangentsAt = 0;
     unsigned m_firstPartialsAt = 0;

@@ -41,7 +41,7 @@ constexpr std::size_t kOpCodes = static_cast<std::size_t>(Op::Tanh) + 1;
 enum class Operand : std::uint8_t { Variable, Parameter, None };
 
 // What the second operand of op is.
-inline Operand secondOperand(Op op) {
+constexpr Operand secondOperand(Op op) {
     switch (op) {
     case Op::AddVV: case Op::SubVV: case Op::MulVV: case Op::DivVV: case Op::PowVV:
         return Operand::Variable;

@@ -325,6 +325,9 @@ private:
     void sweepHessianColumns();
     void storeObjectiveValues(const std::vector<double>& treeValues, const double* x);
     void evaluateObjectivesOnly(const double* x);
+    void evaluateConstraintsOnly(const double* x);
+    void storeConstraintValues(const std::vector<double>& treeValues, const double* x);
+    bool constraintsAloneSuffice() const;
     void sweepPartAtPoint(ksad::RangePart part);
     bool objectivesAloneSuffice() const;
 
@@ -368,6 +371,8 @@ private:
     // The objective (constraint) values stored belong to the current point.
     bool m_bObjectiveValuesCurrent = false;
     bool m_bConstraintValuesCurrent = false;
+    // The Jacobian values stored belong to the current point.
+    bool m_bJacobianCurrent = false;
 };
 
 #endif

@@ -40,6 +40,7 @@ void KsInstance::leavePoint() {
     m_bConstraintPartAtPoint = false;
     m_bObjectiveValuesCurrent = false;
     m_bConstraintValuesCurrent = false;
+    m_bJacobianCurrent = false;
     m_vbObjectiveGradientsCurrent.assign(m_vbObjectiveGradientsCurrent.size(), false);
 }
 
@@ -131,6 +132,16 @@ double* KsInstance::calculateAllObjectiveFunctionValues(double* x, bool newX) {
 double* KsInstance::calculateAllConstraintFunctionValues(double* x, double* objLambda, double* conLambda, bool newX,
                                                          int highestOrder, int numberOfObjLambda) {
     ensureEvaluationReady();
+    // The values alone need no objective rows.
+    if (highestOrder == 0 && !m_bUseExpressionTreeValues) {
+        if (!newX && m_bPointSet && m_bConstraintValuesCurrent) return m_mdConstraintFunctionValues;
+        startPointIfNeeded(x, newX);
+        newX = false;
+        if (constraintsAloneSuffice()) {
+            evaluateConstraintsOnly(x);
+            return m_mdConstraintFunctionValues;
+        }
+    }
     if (newX || m_iHighestOrderEvaluated < highestOrder) {
         evaluateAtPoint(x, objLambda, conLambda, newX, highestOrder, numberOfObjLambda);
     }
@@ -189,6 +200,18 @@ SparseJacobianMatrix* KsInstance::calculateAllConstraintFunctionGradients(double
         throw ErrorClass("When calling calculateAllConstraintFunctionGradients highestOrder should be 1 or 2");
     }
     ensureEvaluationReady();
+    // The Jacobian alone needs neither the objective rows nor a Hessian.
+    if (highestOrder == 1 && !m_bUseExpressionTreeValues) {
+        if (!newX && m_bPointSet && (m_iHighestOrderEvaluated >= 1 || m_bJacobianCurrent)) return m_jacobianPattern;
+        startPointIfNeeded(x, newX);
+        newX = false;
+        if (constraintsAloneSuffice()) {
+            if (!m_bConstraintValuesCurrent) evaluateConstraintsOnly(x);
+            sweepJacobianRows();
+            m_bJacobianCurrent = true;
+            return m_jacobianPattern;
+        }
+    }
     if (newX || m_iHighestOrderEvaluated < highestOrder) {
         evaluateAtPoint(x, objLambda, conLambda, newX, highestOrder, numberOfObjLambda);
     }
@@ -250,21 +273,25 @@ bool KsInstance::getZeroOrderResults(double* x, double* /*objLambda*/, double* /
             m_vdZeroOrderResults[c] = m_vComponentTrees[c]->calculateFunction(x, true);
         }
     }
-    auto treeValue = [this](int component) {
-        return component >= 0 ? m_vdZeroOrderResults[static_cast<std::size_t>(component)] : 0.0;
-    };
+    storeConstraintValues(m_vdZeroOrderResults, x);
+    storeObjectiveValues(m_vdZeroOrderResults, x);
+    m_iHighestOrderEvaluated = 0;
+    return true;
+}
+
+// Each constraint: its tree's value among the components given, its
+// constant linear terms and its constant.
+void KsInstance::storeConstraintValues(const std::vector<double>& treeValues, const double* x) {
     const int m = getConstraintNumber();
     for (int i = 0; i < m; ++i) {
-        double value = treeValue(m_viConstraintComponent[static_cast<std::size_t>(i)]);
+        const int component = m_viConstraintComponent[static_cast<std::size_t>(i)];
+        double value = component >= 0 ? treeValues[static_cast<std::size_t>(component)] : 0.0;
         for (int s = m_miJacobianStarts[i]; s < m_miJacobianStarts[i] + m_miJacobianConstantCounts[i]; ++s) {
             value += x[m_miJacobianIndexes[s]] * m_mdJacobianValues[s];
         }
         m_mdConstraintFunctionValues[i] = value + entryOr0(m_mdConstraintConstants, i);
     }
     m_bConstraintValuesCurrent = true;
-    storeObjectiveValues(m_vdZeroOrderResults, x);
-    m_iHighestOrderEvaluated = 0;
-    return true;
 }
 
 // Each objective: its tree's value among the components given, its dense
@@ -304,6 +331,15 @@ void KsInstance::sweepPartAtPoint(ksad::RangePart part) {
               m_vdZeroOrderResults.begin() + (objectives ? 0 : m_iConstraintComponentOffset));
     atPoint = true;
 }
+
+// The constraint values alone, from the constraint part, as the objective
+// values above.
+void KsInstance::evaluateConstraintsOnly(const double* x) {
+    sweepPartAtPoint(ksad::RangePart::Second);
+    storeConstraintValues(m_vdZeroOrderResults, x);
+}
+
+bool KsInstance::constraintsAloneSuffice() const { return m_adFunction != nullptr; }
 
 bool KsInstance::objectivesAloneSuffice() const {
     return m_adFunction != nullptr && m_iConstraintComponentOffset > 0 && !m_bUseExpressionTreeValues;
@@ -385,14 +421,13 @@ void KsInstance::sweepJacobianRows() {
             }
             m_jacobianPaths = f.PathsOf(rowSets, ksad::RangePart::Second);
         }
-        m_vdFirstOrderResults = f.ReverseOverPaths(m_jacobianPaths);
-        const std::size_t lanes = m_jacobianPaths.paths.size();
+        const double* gradients = f.ReverseOverPathsHeld(m_jacobianPaths);
+        const std::size_t lanes = m_jacobianPaths.disjoint ? m_jacobianPaths.laneStride : m_jacobianPaths.paths.size();
         std::size_t lane = 0;
         for (int group = 0; group < g.groupCount(); ++group) {
             if (g.readStarts[group + 1] == g.readStarts[group]) continue;
             for (int k = g.readStarts[group]; k < g.readStarts[group + 1]; ++k) {
-                m_mdJacobianValues[g.targets[k]] =
-                    m_vdFirstOrderResults[static_cast<std::size_t>(g.sources[k]) * lanes + lane];
+                m_mdJacobianValues[g.targets[k]] = gradients[static_cast<std::size_t>(g.sources[k]) * lanes + lane];
             }
             ++lane;
         }

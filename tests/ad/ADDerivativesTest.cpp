@@ -448,6 +448,41 @@ TEST(ADDerivatives, PathsSweptTogetherGiveEachPathsSweep) {
               "ADFun::ReverseOverPaths: the paths belong to another operation sequence");
 }
 
+// On a long tape, where operations of one code come in long runs, the joint
+// sweep passes it run by run; with a table of partials at the point, it
+// reads the table. Either way each path's lane is its own sweep bit for
+// bit, held at the stride the paths give.
+TEST(ADDerivatives, PathsSweptRunByRunOrByTheTableGiveEachPathsSweep) {
+    using ksad::RangePart;
+    const std::size_t n = 300;
+    std::vector<double> x(n);
+    for (std::size_t j = 0; j < n; ++j) x[j] = 0.6 + 0.4 * std::sin(static_cast<double>(j));
+    ksad::ADFun f = adtest::record(neighbourRows<ADDouble>, x);
+    f.SplitRange(1);
+    // Rows 1..n by their index mod 3 (no two of a group share a variable), and the constant rows.
+    std::vector<std::vector<std::int32_t>> sets(3);
+    for (std::int32_t r = 1; r <= static_cast<std::int32_t>(n); ++r) sets[static_cast<std::size_t>(r % 3)].push_back(r);
+    sets[0].push_back(static_cast<std::int32_t>(n) + 1);
+    const ksad::ADFun::ReversePaths paths = f.PathsOf(sets, RangePart::Second);
+    ASSERT_TRUE(paths.disjoint);
+    EXPECT_EQ(paths.laneStride, 4u);
+    for (const bool withTable : {false, true}) {
+        SCOPED_TRACE(withTable ? "table" : "runs");
+        f.Forward(0, x, RangePart::Second);
+        if (withTable) f.Forward(1, std::vector<double>(n, 1.0), RangePart::Second);
+        const double* held = f.ReverseOverPathsHeld(paths);
+        std::vector<std::vector<double>> lanes(sets.size(), std::vector<double>(n));
+        for (std::size_t g = 0; g < sets.size(); ++g) {
+            for (std::size_t j = 0; j < n; ++j) lanes[g][j] = held[j * paths.laneStride + g];
+        }
+        for (std::size_t g = 0; g < sets.size(); ++g) {
+            EXPECT_EQ(lanes[g], f.ReverseOver(f.PathOf(sets[g], RangePart::Second))) << "path " << g;
+        }
+        const std::vector<double> compact = f.ReverseOverPaths(paths);
+        for (std::size_t j = 0; j < n; ++j) EXPECT_EQ(compact[j * 3 + 1], lanes[1][j]);
+    }
+}
+
 // A part's sweeps do not make the other part's state, nor keep it at another point.
 TEST(ADDerivatives, RangePartsOutOfOrderAreErrors) {
     using ksad::RangePart;

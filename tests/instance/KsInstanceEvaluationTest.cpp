@@ -410,8 +410,28 @@ TEST(KsInstanceEvaluation, CachingAndTheEvaluatedOrder) {
              const int forward = i.m_iHighestForwardOrder;
              EXPECT_EQ(i.calculateAllConstraintFunctionValues(xb, nullptr, nullptr, false, 0), values);
              EXPECT_TRUE(near(arrayOf(values, 1), {gOf(a)}));
-             EXPECT_EQ(i.m_iHighestOrderEvaluated, 0);
              EXPECT_EQ(i.m_iHighestForwardOrder, forward);
+         }},
+        {"constraint values and Jacobian alone leave the objective rows until they are asked for", smallModel(),
+         [&](KsInstance& i) {
+             for (Point* point : {&a, &b}) {
+                 const Point& v = *point;
+                 double* x = point->data();
+                 EXPECT_TRUE(near(arrayOf(i.calculateAllConstraintFunctionValues(x, nullptr, nullptr, true, 0), 1),
+                                  {gOf(v)}));
+                 SparseJacobianMatrix* j = i.calculateAllConstraintFunctionGradients(x, nullptr, nullptr, false, 1);
+                 EXPECT_TRUE(near(arrayOf(j->values, 2), jacobianOf(v)));
+                 // The order does not claim the objective rows.
+                 EXPECT_LT(i.m_iHighestOrderEvaluated, 0);
+                 EXPECT_EQ(i.calculateAllConstraintFunctionGradients(x, nullptr, nullptr, false, 1), j);
+                 EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(x, nullptr, nullptr, false, 0)[0], fOf(v));
+                 EXPECT_TRUE(near(arrayOf(i.calculateObjectiveFunctionGradient(x, nullptr, nullptr, -1, false, 1), 2),
+                                  gradientOf(v)));
+                 SparseHessianMatrix* h = i.calculateLagrangianHessian(x, one, one, false, 2);
+                 EXPECT_TRUE(near(arrayOf(h->hessValues, 3), hessianOf(v, 1, 1)));
+                 EXPECT_TRUE(near(arrayOf(j->values, 2), jacobianOf(v)));
+                 EXPECT_EQ(i.m_iHighestOrderEvaluated, 2);
+             }
          }},
         {"gradient at the same point after second order", smallModel(),
          [&](KsInstance& i) {
@@ -444,8 +464,8 @@ TEST(KsInstanceEvaluation, CachingAndTheEvaluatedOrder) {
              i.calculateAllConstraintFunctionValues(xa, false);
              EXPECT_EQ(i.m_iHighestOrderEvaluated, -1);
              SparseJacobianMatrix* j = i.calculateAllConstraintFunctionGradients(xa, nullptr, nullptr, false, 1);
-             EXPECT_EQ(i.m_iHighestOrderEvaluated, 1);
              EXPECT_TRUE(near(arrayOf(j->values, 2), jacobianOf(a)));
+             EXPECT_DOUBLE_EQ(i.calculateAllObjectiveFunctionValues(xa, nullptr, nullptr, false, 0)[0], fOf(a));
          }},
         {"each Hessian evaluation writes the entries afresh", smallModel(),
          [&](KsInstance& i) {
