@@ -279,6 +279,23 @@ void reverseRunOf(std::size_t begin, std::size_t end, std::size_t n, const doubl
     }
 }
 
+// The reverse sweep over operations [begin, end) run by run, last first,
+// each run by the loop of its code; runStarts as ADFun::ensureRuns makes them.
+template <class ValueSlot>
+void reverseRuns(const std::vector<std::size_t>& runStarts, const Op* ops, std::size_t begin, std::size_t end,
+                 std::size_t n, const double* v, double* bar, const std::int32_t* target, ValueSlot valueSlot) {
+    std::size_t r = static_cast<std::size_t>(std::lower_bound(runStarts.begin(), runStarts.end(), end) -
+                                             runStarts.begin());
+    while (r > 0 && runStarts[r - 1] >= begin) {
+        --r;
+        const std::size_t runBegin = runStarts[r];
+        const std::size_t runEnd = runStarts[r + 1];
+        withOp(ops[runBegin], [&](auto tag) {
+            reverseRunOf<decltype(tag)::value>(runBegin, runEnd, n, v, bar, target, valueSlot);
+        });
+    }
+}
+
 }  // namespace
 
 ADFun::ADFun(const std::vector<ADDouble>& x, const std::vector<ADDouble>& y) : m_sequence(nextSequence()) {
@@ -481,7 +498,7 @@ std::vector<double> ADFun::Forward(std::size_t p, const std::vector<double>& x, 
     return rangeOf(m_tangent, false, part);
 }
 
-void ADFun::startReverse(std::size_t p, const std::vector<double>& w, RangePart part) {
+void ADFun::startReverse(std::size_t p, const std::vector<double>& w, RangePart part, bool partialsTable) {
     std::size_t first = 0;
     std::size_t last = 0;
     componentsOf(part, &first, &last);
@@ -496,7 +513,7 @@ void ADFun::startReverse(std::size_t p, const std::vector<double>& w, RangePart 
     if (p == 2 && (m_tangentsAt & segments) != segments) {
         throw ErrorClass("ADFun::Reverse(2) needs a Forward(1) at the current point first");
     }
-    ensurePartials(p, segments);
+    if (partialsTable) ensurePartials(p, segments);
 
     if (m_adjoint.size() != slotCount()) m_adjoint.assign(slotCount(), 0.0);
     if (p == 2 && m_adjointTangent.size() != slotCount()) m_adjointTangent.assign(slotCount(), 0.0);
@@ -518,13 +535,20 @@ void ADFun::ensurePartials(std::size_t p, unsigned segments) {
 
 std::vector<double> ADFun::Reverse(std::size_t p, const std::vector<double>& w, RangePart part) {
     if (p < 1 || p > 2) throw ErrorClass("ADFun::Reverse: the order must be 1 or 2");
-    startReverse(p, w, part);
+    // First order over long runs needs no table of partials: each run's loop makes its own.
+    ensureRuns();
+    const bool byRuns = p == 1 && m_longRuns;
+    startReverse(p, w, part, !byRuns);
     const unsigned segments = segmentsOf(part);
-    const double* bar = m_adjoint.data();
+    double* bar = m_adjoint.data();
+    const std::int32_t* arg = m_args.data();
     // Later segments use earlier ones, so the reverse sweep takes them last first.
     for (unsigned g = kSegments; g-- > 0;) {
         if (!(segments & (1u << g))) continue;
-        if (p == 1) {
+        if (p == 1 && byRuns && !(m_firstPartialsAt & (1u << g))) {
+            reverseRuns(m_runStarts, m_ops.data(), segmentBegin(g), segmentEnd(g), m_domain, m_value.data(), bar, arg,
+                        [arg](std::size_t i) { return arg[i]; });
+        } else if (p == 1) {
             reverseOne(segmentBegin(g), segmentEnd(g));
         } else {
             reverseTwo(segmentBegin(g), segmentEnd(g));
@@ -729,17 +753,7 @@ const double* ADFun::ReverseOverPathsHeld(const ReversePaths& set) {
             continue;
         }
         if (m_longRuns) {
-            // Run by run, last first, each with the partials its code makes.
-            std::size_t r = static_cast<std::size_t>(
-                std::lower_bound(m_runStarts.begin(), m_runStarts.end(), end) - m_runStarts.begin());
-            while (r > 0 && m_runStarts[r - 1] >= begin) {
-                --r;
-                const std::size_t runBegin = m_runStarts[r];
-                const std::size_t runEnd = m_runStarts[r + 1];
-                withOp(m_ops[runBegin], [&](auto tag) {
-                    reverseRunOf<decltype(tag)::value>(runBegin, runEnd, n, v, bar, target, valueSlot);
-                });
-            }
+            reverseRuns(m_runStarts, m_ops.data(), begin, end, n, v, bar, target, valueSlot);
             continue;
         }
         if (m_stretchPartial.size() < 2 * kStretch) m_stretchPartial.resize(2 * kStretch);

@@ -124,8 +124,8 @@ private:
     void componentsOf(RangePart part, std::size_t* first, std::size_t* last) const;
     void resetSweepState();
     // The checks and set-up of a reverse sweep of order p over part, with
-    // the weights w on the adjoints.
-    void startReverse(std::size_t p, const std::vector<double>& w, RangePart part);
+    // the weights w on the adjoints; with partialsTable, the table of partials it reads.
+    void startReverse(std::size_t p, const std::vector<double>& w, RangePart part, bool partialsTable = true);
     // The first partials of the part's segments, and the second for p = 2.
     void ensurePartials(std::size_t p, unsigned segments);
 

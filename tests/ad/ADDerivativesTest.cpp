@@ -449,9 +449,9 @@ TEST(ADDerivatives, PathsSweptTogetherGiveEachPathsSweep) {
 }
 
 // On a long tape, where operations of one code come in long runs, the joint
-// sweep passes it run by run; with a table of partials at the point, it
-// reads the table. Either way each path's lane is its own sweep bit for
-// bit, held at the stride the paths give.
+// sweep and Reverse(1) pass it run by run; with a table of partials at the
+// point, they read the table. Either way each path's lane is its own sweep
+// bit for bit, held at the stride the paths give.
 TEST(ADDerivatives, PathsSweptRunByRunOrByTheTableGiveEachPathsSweep) {
     using ksad::RangePart;
     const std::size_t n = 300;
@@ -470,6 +470,10 @@ TEST(ADDerivatives, PathsSweptRunByRunOrByTheTableGiveEachPathsSweep) {
         SCOPED_TRACE(withTable ? "table" : "runs");
         f.Forward(0, x, RangePart::Second);
         if (withTable) f.Forward(1, std::vector<double>(n, 1.0), RangePart::Second);
+        // Reverse(1) too, with weight 1 on the rows of the first path.
+        std::vector<double> weights(n + 2, 0.0);
+        for (const std::int32_t r : sets[1]) weights[static_cast<std::size_t>(r) - 1] = 1.0;
+        const std::vector<double> weighted = f.Reverse(1, weights, RangePart::Second);
         const double* held = f.ReverseOverPathsHeld(paths);
         std::vector<std::vector<double>> lanes(sets.size(), std::vector<double>(n));
         for (std::size_t g = 0; g < sets.size(); ++g) {
@@ -478,6 +482,7 @@ TEST(ADDerivatives, PathsSweptRunByRunOrByTheTableGiveEachPathsSweep) {
         for (std::size_t g = 0; g < sets.size(); ++g) {
             EXPECT_EQ(lanes[g], f.ReverseOver(f.PathOf(sets[g], RangePart::Second))) << "path " << g;
         }
+        EXPECT_EQ(weighted, lanes[1]);
         const std::vector<double> compact = f.ReverseOverPaths(paths);
         for (std::size_t j = 0; j < n; ++j) EXPECT_EQ(compact[j * 3 + 1], lanes[1][j]);
     }
