@@ -58,7 +58,7 @@ const SenseWord kSenseWords[] = {
     {"MINIMIZE", "min"},
 };
 
-const char* maxOrMinOf(const std::string& word) {
+const char* maxOrMinOf(std::string_view word) {
     for (const SenseWord& s : kSenseWords) {
         if (word == s.word) return s.maxOrMin;
     }
@@ -66,18 +66,19 @@ const char* maxOrMinOf(const std::string& word) {
 }
 
 template <std::size_t N>
-bool isOneOf(const std::string& word, const char* const (&words)[N]) {
+bool isOneOf(std::string_view word, const char* const (&words)[N]) {
     for (const char* w : words) {
-        if (word == w) return true;
+        if (word == std::string_view(w)) return true;
     }
     return false;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// A field of a card: a view of the card, valid while the card is unchanged.
 struct Word {
     std::size_t start;
-    std::string text;
+    std::string_view text;
 };
 
 // Where the field from card[p] ends as CoinMpsIO splits fields: at a blank,
@@ -93,17 +94,17 @@ std::size_t wordEnd(const std::string& card, std::size_t p) {
     return p;
 }
 
-// The fields of a card as CoinMpsIO splits them, blanks of a joined field kept.
-std::vector<Word> wordsOf(const std::string& card) {
-    std::vector<Word> words;
+// The fields of a card as CoinMpsIO splits them, blanks of a joined field kept, into words.
+void wordsOf(const std::string& card, std::vector<Word>& words) {
+    words.clear();
+    const std::string_view text(card);
     std::size_t p = 0;
     while (p < card.size()) {
         while (p < card.size() && isBlank(card[p])) ++p;
         const std::size_t start = p;
         p = wordEnd(card, p);
-        if (p > start) words.push_back({start, card.substr(start, p - start)});
+        if (p > start) words.push_back({start, text.substr(start, p - start)});
     }
-    return words;
 }
 
 // CoinMpsIO lays out the tabs of a fixed-format BOUNDS card at columns of its
@@ -132,6 +133,13 @@ std::string withoutTabs(const std::string& card) {
 // The first byte of text[begin, end) that is not text: not printable ASCII,
 // a tab or UTF-8 of a character an XML document may hold. Returns end when there is none.
 std::size_t firstNonText(const std::string& text, std::size_t begin, std::size_t end) {
+    // Most cards are printable ASCII throughout: one pass without branches tells.
+    bool plain = true;
+    for (std::size_t k = begin; k < end; ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[k]);
+        plain &= (c >= 0x20 && c < 0x7F) || c == '\t';
+    }
+    if (plain) return end;
     std::size_t i = begin;
     while (i < end) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -153,12 +161,13 @@ std::string hexByte(unsigned char c) {
     return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
 }
 
-std::string withoutBlanks(const std::string& text) {
-    std::string kept;
-    for (char c : text) {
-        if (!isBlank(c)) kept += c;
-    }
-    return kept;
+// card[begin, end) without its blanks, into kept.
+void assignWithoutBlanks(std::string& kept, const std::string& card, std::size_t begin, std::size_t end) {
+    const auto blank = [](char c) { return isBlank(c); };
+    kept.assign(card, begin, end - begin);
+    // Only a sign joined to its number holds blanks.
+    const auto first = std::find_if(kept.begin(), kept.end(), blank);
+    if (first != kept.end()) kept.erase(std::remove_if(first, kept.end(), blank), kept.end());
 }
 
 // Reads the fields of a data card one after the other as CoinMpsIO reads
@@ -177,24 +186,28 @@ public:
         return m_position >= m_card.size();
     }
 
-    // The next field split at blanks (see wordsOf), without its blanks.
-    std::string word() {
+    // The next field split at blanks (see wordsOf), without its blanks, into field.
+    void word(std::string& field) {
         skipBlanks();
         const std::size_t start = m_position;
         m_position = wordEnd(m_card, m_position);
-        return withoutBlanks(m_card.substr(start, m_position - start));
+        assignWithoutBlanks(field, m_card, start, m_position);
     }
 
-    std::string name() {
+    void name(std::string& field) {
         skipBlanks();
         const std::size_t start = m_position;
-        if (!m_bFixedColumns || !*m_pEightCharacterNames || (start != 4 && start != 14 && start != 39)) return word();
+        if (!m_bFixedColumns || !*m_pEightCharacterNames || (start != 4 && start != 14 && start != 39)) {
+            word(field);
+            return;
+        }
         if (m_card.size() - start > 8 && m_card[start + 8] != ' ') {
             *m_pEightCharacterNames = false;
-            return word();
+            word(field);
+            return;
         }
         m_position = std::min(start + 8, m_card.size());
-        return withoutBlanks(m_card.substr(start, m_position - start));
+        assignWithoutBlanks(field, m_card, start, m_position);
     }
 
     // Leaves a set name in columns 5 to 12 blank, as fixed format allows in RHS, RANGES and BOUNDS.
@@ -218,20 +231,20 @@ private:
     std::size_t m_position = 0;
 };
 
-// A card of the given fields that CoinMpsIO reads back as these fields in
-// either of its ways: fields in the standard columns, none holding a blank,
-// and no name of more than 8 characters in column 5, 15 or 40.
-std::string cardOf(const std::string& type, const std::vector<std::string>& fields) {
+// Into card, a card of the first count fields that CoinMpsIO reads back as
+// these fields in either of its ways: fields in the standard columns, none
+// holding a blank, and no name of more than 8 characters in column 5, 15 or 40.
+void cardOf(const std::string& type, const std::vector<std::string>& fields, std::size_t count, std::string& card) {
     static const std::size_t kColumns[] = {4, 14, 24, 39, 49};
-    std::string card = " " + type;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    card.assign(1, ' ');
+    card += type;
+    for (std::size_t i = 0; i < count; ++i) {
         if (fields[i].empty()) continue;
         std::size_t at = std::max(i < 5 ? kColumns[i] : 0, card.size() + 1);
         if (fields[i].size() > 8 && (at == 4 || at == 14 || at == 39)) ++at;
         card.append(at - card.size(), ' ');
         card += fields[i];
     }
-    return card;
 }
 
 class CardChecker {
@@ -285,7 +298,8 @@ private:
             return;
         }
         const std::string& card = m_card;
-        const std::vector<Word> words = wordsOf(card);
+        wordsOf(card, m_words);
+        const std::vector<Word>& words = m_words;
         if (words.empty() || card[0] == '*') return;
         // CoinMpsIO reads "#" as a comment only before the first section.
         if (card[0] == '#') {
@@ -342,16 +356,19 @@ private:
             return;
         }
         std::string given;
-        for (std::size_t i = first; i < words.size(); ++i) given += (i > first ? " " : "") + words[i].text;
+        for (std::size_t i = first; i < words.size(); ++i) {
+            if (i > first) given += ' ';
+            given += words[i].text;
+        }
         m_sSenseError = "its OBJSENSE section gives " + given + " where MAX, MAXIMIZE, MIN or MINIMIZE belongs";
     }
 
-    void uncarried(int line, const std::string& name) {
-        fail(line, "the " + name + " section is not read from MPS files, and the model cannot be solved without it");
+    void uncarried(int line, std::string_view name) {
+        fail(line, "the " + std::string(name) + " section is not read from MPS files, and the model cannot be solved without it");
     }
 
     void sectionCard(int line, const std::string& card, const std::vector<Word>& words) {
-        const std::string& name = words[0].text;
+        const std::string name(words[0].text);
         Section section = kNone;
         for (int s = kName; s <= kEndata; ++s) {
             if (name == kSectionNames[s]) section = static_cast<Section>(s);
@@ -395,41 +412,42 @@ private:
     }
 
     // Reads the fields of a data card as CoinMpsIO would and puts them back
-    // into m_card in a layout it cannot misread.
+    // into m_card in a layout it cannot misread. The fields and the new card
+    // are kept in buffers reused from card to card.
     void dataCard(int line, const std::string& card) {
         if (m_section == kNone || m_section == kName) {
             fail(line, "a data card stands outside the sections ROWS, COLUMNS, RHS, RANGES and BOUNDS");
             return;
         }
         FieldReader reader(card, !m_bFreeFormat, &m_bEightCharacterNames);
-        std::string type;
-        std::vector<std::string> fields;
+        m_type.clear();
+        m_fieldCount = 0;
         bool complete = false;
         switch (m_section) {
             case kRows:
-                type = reader.word();
-                fields.push_back(reader.name());
-                complete = isOneOf(type, kRowTypes) && !fields[0].empty();
+                reader.word(m_type);
+                reader.name(nextField());
+                complete = isOneOf(m_type, kRowTypes) && !m_fields[0].empty();
                 break;
             case kColumns:
-                if (!columnsCard(line, card, reader, fields)) return;
-                complete = fields.size() == 3 || fields.size() == 5;
+                if (!columnsCard(line, card, reader)) return;
+                complete = m_fieldCount == 3 || m_fieldCount == 5;
                 break;
             case kRhs:
             case kRanges:
-                fields.push_back(reader.blankSetName() ? "" : reader.name());
-                fields.push_back(reader.name());
-                if (!reader.atEnd()) fields.push_back(reader.word());
-                if (!reader.atEnd()) fields.push_back(reader.name());
-                while (!reader.atEnd() && fields.size() < 6) fields.push_back(reader.word());
-                complete = (fields.size() == 3 || fields.size() == 5) && !fields[1].empty();
+                setName(reader);
+                reader.name(nextField());
+                if (!reader.atEnd()) reader.word(nextField());
+                if (!reader.atEnd()) reader.name(nextField());
+                while (!reader.atEnd() && m_fieldCount < 6) reader.word(nextField());
+                complete = (m_fieldCount == 3 || m_fieldCount == 5) && !m_fields[1].empty();
                 break;
             case kBounds:
-                type = reader.word();
-                fields.push_back(reader.blankSetName() ? "" : reader.name());
-                fields.push_back(reader.name());
-                if (!reader.atEnd()) fields.push_back(reader.word());
-                complete = isOneOf(type, kBoundTypes) && !fields[1].empty();
+                reader.word(m_type);
+                setName(reader);
+                reader.name(nextField());
+                if (!reader.atEnd()) reader.word(nextField());
+                complete = isOneOf(m_type, kBoundTypes) && !m_fields[1].empty();
                 break;
             default:
                 break;
@@ -439,39 +457,56 @@ private:
             return;
         }
         // A sign joins the field after it; CoinMpsIO loses its place on a card that ends in a lone one.
-        for (const std::string& field : fields) {
-            if (field == "+" || field == "-") {
+        for (std::size_t f = 0; f < m_fieldCount; ++f) {
+            const std::string& field = m_fields[f];
+            if (field.size() == 1 && (field[0] == '+' || field[0] == '-')) {
                 fail(line, "the card holds a lone " + field + " where a name or number belongs");
                 return;
             }
         }
-        m_card = cardOf(type, fields);
+        cardOf(m_type, m_fields, m_fieldCount, m_rewritten);
+        m_card.swap(m_rewritten);
+    }
+
+    // The next field's buffer, emptied.
+    std::string& nextField() {
+        if (m_fieldCount == m_fields.size()) m_fields.emplace_back();
+        std::string& field = m_fields[m_fieldCount++];
+        field.clear();
+        return field;
+    }
+
+    // A set name, or none where fixed format leaves it blank.
+    void setName(FieldReader& reader) {
+        std::string& field = nextField();
+        if (!reader.blankSetName()) reader.name(field);
     }
 
     // A COLUMNS card: a column with one or two coefficients, or a marker.
-    bool columnsCard(int line, const std::string& card, FieldReader& reader, std::vector<std::string>& fields) {
+    bool columnsCard(int line, const std::string& card, FieldReader& reader) {
         // CoinMpsIO reads S1, S2 or S3 before a name as a set's type on a card that mentions MARKER.
         if (card.find("MARKER") != std::string::npos) {
             FieldReader typeReader(card, false, &m_bEightCharacterNames);
-            const std::string first = typeReader.word();
+            std::string first;
+            typeReader.word(first);
             if (first == "S1" || first == "S2" || first == "S3") {
                 fail(line, kSetsNotCarried);
                 return false;
             }
         }
-        fields.push_back(reader.name());
-        fields.push_back(reader.name());
-        if (fields[1].compare(0, 8, "'MARKER'") == 0) {
-            fields.push_back(reader.word());
-            if (!reader.atEnd() || fields[1] != "'MARKER'") {
+        reader.name(nextField());
+        reader.name(nextField());
+        if (m_fields[1].compare(0, 8, "'MARKER'") == 0) {
+            reader.word(nextField());
+            if (!reader.atEnd() || m_fields[1] != "'MARKER'") {
                 fail(line, kCardForms[kColumns]);
                 return false;
             }
-            return marker(line, fields[2]);
+            return marker(line, m_fields[2]);
         }
-        if (!reader.atEnd()) fields.push_back(reader.word());
-        if (!reader.atEnd()) fields.push_back(reader.name());
-        while (!reader.atEnd() && fields.size() < 6) fields.push_back(reader.word());
+        if (!reader.atEnd()) reader.word(nextField());
+        if (!reader.atEnd()) reader.name(nextField());
+        while (!reader.atEnd() && m_fieldCount < 6) reader.word(nextField());
         return true;
     }
 
@@ -487,6 +522,12 @@ private:
 
     std::string& m_text;
     std::string m_card;
+    // Buffers of the card in hand: its words, its type and fields, its rewritten form.
+    std::vector<Word> m_words;
+    std::string m_type;
+    std::vector<std::string> m_fields;
+    std::size_t m_fieldCount = 0;
+    std::string m_rewritten;
     MpsCardCheck m_result;
     Section m_section = kNone;
     bool m_bFreeFormat = false;
