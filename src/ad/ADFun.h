@@ -75,8 +75,8 @@ public:
     // weight 1 on each gives it, passing only the path's operations.
     std::vector<double> ReverseOver(const ReversePath& path);
     // The paths of several sets of one part's components (ADFun::PathsOf).
-    // Where no operation lies on two of them, each operation's path is kept,
-    // so that one sweep serves them all.
+    // Where no operation lies on two of them, where each operation's
+    // operands' adjoints go is kept, so that one sweep serves them all.
     struct ReversePaths {
         RangePart part = RangePart::All;
         std::vector<ReversePath> paths;
@@ -167,7 +167,8 @@ private:
     std::vector<double> m_adjointTangent;
     std::vector<double> m_pathWeights;
     // ReverseOverPaths' adjoints: every slot's, then the independents' once
-    // per path; all 0 between sweeps. And the partials of the stretch of
+    // per path (the lanes); all 0 between sweeps but the lanes that a call
+    // holds, which the next call clears. And the partials of the stretch of
     // operations it is passing, when the point has no table of them.
     std::vector<double> m_pathAdjoint;
     std::vector<double> m_stretchPartial;
