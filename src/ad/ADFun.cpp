@@ -242,21 +242,6 @@ void withOp(Op op, F f) {
     }
 }
 
-// The first partials of operations [begin, end) at the values v into out,
-// from out[0]; slotOf(2k) and slotOf(2k + 1) give the slots of operation
-// k's operands. The local partials depend only on the point, so one table
-// serves every first-order sweep there and the derivative sweeps need no
-// dispatch.
-template <class SlotOf>
-void firstPartialsOf(const Op* ops, const double* v, std::size_t n, std::size_t begin, std::size_t end, SlotOf slotOf,
-                     double* out) {
-    for (std::size_t k = begin; k < end; ++k) {
-        withOp(ops[k], [&](auto tag) {
-            partialsOf<decltype(tag)::value>(v[slotOf(2 * k)], v[slotOf(2 * k + 1)], v[n + k], out[2 * (k - begin)],
-                                             out[2 * (k - begin) + 1]);
-        });
-    }
-}
 
 // The reverse sweep over a run [begin, end) of operations of code op, their
 // partials made as it passes them: bar holds the adjoints, target[2k] and
@@ -701,6 +686,8 @@ const double* ADFun::ReverseOverPathsHeld(const ReversePaths& set) {
     if ((m_valuesAt & segments) != segments) {
         throw ErrorClass("ADFun::Reverse needs a Forward(0) at the current point first");
     }
+    ensureRuns();
+    if (!m_longRuns) ensurePartials(1, segments);
     const std::size_t stride = set.laneStride;
     if (m_pathAdjoint.size() < lanesBegin + n * stride) m_pathAdjoint.resize(lanesBegin + n * stride, 0.0);
     double* bar = m_pathAdjoint.data();
@@ -716,13 +703,11 @@ const double* ADFun::ReverseOverPathsHeld(const ReversePaths& set) {
     // An operation's adjoint comes only from operations of its own path, so
     // one adjoint per operation slot suffices; only the independents, which
     // the paths share, keep one per path. Each path's sums are made in the
-    // order its own sweep makes them. Without a table of partials at the
-    // point none is made: where operations of one code come in long runs
-    // (as the schedule by level makes them), each run is passed by a loop of
-    // its own that makes its partials as it goes; else the operations are
-    // taken in stretches, the partials of each made just before passing it,
-    // while its operations are at hand. An operand's value slot is read off
-    // its adjoint's place.
+    // order its own sweep makes them. Where operations of one code come in
+    // long runs (as the schedule by level makes them) and the point has no
+    // table of partials, none is made: each run is passed by a loop of its
+    // own that makes its partials as it goes, an operand's value slot read
+    // off its adjoint's place. Otherwise the table is read.
     const std::int32_t* target = set.adjointOfOperand.data();
     unsigned shift = 0;
     while ((std::size_t{1} << shift) < stride) ++shift;
@@ -731,37 +716,23 @@ const double* ADFun::ReverseOverPathsHeld(const ReversePaths& set) {
         const std::int32_t t = target[i];
         return t >= firstLane ? (t - firstLane) >> shift : t;
     };
-    auto pass = [&](std::size_t begin, std::size_t end, const double* d) {
+    const double* v = m_value.data();
+    const double* d = m_partial.data();
+    for (unsigned s = kSegments; s-- > 0;) {
+        if (!(segments & (1u << s))) continue;
+        const std::size_t begin = segmentBegin(s);
+        const std::size_t end = segmentEnd(s);
+        if (!(m_firstPartialsAt & (1u << s))) {
+            reverseRuns(m_runStarts, m_ops.data(), begin, end, n, v, bar, target, valueSlot);
+            continue;
+        }
         for (std::size_t k = end; k-- > begin;) {
             const double zb = bar[n + k];
             // Skipping a zero adjoint keeps 0 * inf from turning an unused branch into NaN.
             if (zb == 0.0) continue;
             bar[n + k] = 0.0;
-            bar[target[2 * k]] += zb * d[2 * (k - begin)];
-            bar[target[2 * k + 1]] += zb * d[2 * (k - begin) + 1];
-        }
-    };
-    constexpr std::size_t kStretch = 8192;
-    ensureRuns();
-    const double* v = m_value.data();
-    for (unsigned s = kSegments; s-- > 0;) {
-        if (!(segments & (1u << s))) continue;
-        const std::size_t begin = segmentBegin(s);
-        const std::size_t end = segmentEnd(s);
-        if (m_firstPartialsAt & (1u << s)) {
-            pass(begin, end, m_partial.data() + 2 * begin);
-            continue;
-        }
-        if (m_longRuns) {
-            reverseRuns(m_runStarts, m_ops.data(), begin, end, n, v, bar, target, valueSlot);
-            continue;
-        }
-        if (m_stretchPartial.size() < 2 * kStretch) m_stretchPartial.resize(2 * kStretch);
-        for (std::size_t hi = end; hi > begin;) {
-            const std::size_t lo = hi - std::min(kStretch, hi - begin);
-            firstPartialsOf(m_ops.data(), m_value.data(), n, lo, hi, valueSlot, m_stretchPartial.data());
-            pass(lo, hi, m_stretchPartial.data());
-            hi = lo;
+            bar[target[2 * k]] += zb * d[2 * k];
+            bar[target[2 * k + 1]] += zb * d[2 * k + 1];
         }
     }
     std::fill(bar, bar + n, 0.0);
@@ -815,11 +786,16 @@ void ADFun::forwardZero(std::size_t begin, std::size_t end) {
     }
 }
 
+// The local partials depend only on the point, so one table serves every
+// first-order sweep there and the derivative sweeps need no dispatch.
 void ADFun::computeFirstPartials(std::size_t begin, std::size_t end) {
     if (m_partial.size() != 2 * m_ops.size()) m_partial.resize(2 * m_ops.size());
-    const std::int32_t* arg = m_args.data();
-    firstPartialsOf(m_ops.data(), m_value.data(), m_domain, begin, end, [arg](std::size_t i) { return arg[i]; },
-                    m_partial.data() + 2 * begin);
+    double* d = m_partial.data();
+    const double* v = m_value.data();
+    forEachOperationAt(m_ops, m_args, v, m_domain, begin, end,
+                       [&](std::size_t k, Op op, double x, std::int32_t b, double z) {
+        withOp(op, [&](auto tag) { partialsOf<decltype(tag)::value>(x, v[b], z, d[2 * k], d[2 * k + 1]); });
+    });
 }
 
 void ADFun::computeSecondPartials(std::size_t begin, std::size_t end) {

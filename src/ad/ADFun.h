@@ -168,10 +168,8 @@ private:
     std::vector<double> m_pathWeights;
     // ReverseOverPaths' adjoints: every slot's, then the independents' once
     // per path (the lanes); all 0 between sweeps but the lanes that a call
-    // holds, which the next call clears. And the partials of the stretch of
-    // operations it is passing, when the point has no table of them.
+    // holds, which the next call clears.
     std::vector<double> m_pathAdjoint;
-    std::vector<double> m_stretchPartial;
     // Runs of one code, each inside one segment: operations [m_runStarts[r],
     // m_runStarts[r + 1]); made on first use for the sequence m_runsOf.
     std::vector<std::size_t> m_runStarts;
