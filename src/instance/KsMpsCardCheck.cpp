@@ -267,6 +267,8 @@ public:
             const bool afterEndata = m_section == kEndata;
             checkLine(line);
             if (!afterEndata) {
+                if (m_bRhsInserted) checked += "RHS\n";
+                m_bRhsInserted = false;
                 checked += m_card;
                 checked.append(m_text, end, next - end);
             }
@@ -285,6 +287,15 @@ private:
 
     // Checks m_card, the card of the line, and rewrites it for CoinMpsIO where needed.
     void checkLine(int line) {
+        // After ENDATA nothing is handed on, whatever it holds; only a section
+        // the converter does not carry, written after the end, is refused.
+        if (m_section == kEndata) {
+            wordsOf(m_card, m_words);
+            if (!m_words.empty() && !isBlank(m_card[0]) && isOneOf(m_words[0].text, kUncarriedSections)) {
+                uncarried(line, m_words[0].text);
+            }
+            return;
+        }
         const std::size_t bad = firstNonText(m_card, 0, m_card.size());
         if (bad != m_card.size()) {
             fail(line, "the byte " + hexByte(static_cast<unsigned char>(m_card[bad])) + " is not text");
@@ -312,10 +323,6 @@ private:
                                std::to_string(kMaxFieldLength) + " a name or number may have");
                 return;
             }
-        }
-        if (m_section == kEndata) {
-            if (!isBlank(card[0]) && isOneOf(words[0].text, kUncarriedSections)) uncarried(line, words[0].text);
-            return;
         }
         if (objectiveSense(card, words)) {
             m_card[0] = '*';
@@ -395,6 +402,9 @@ private:
                            : "the " + name + " section comes before the " + kSectionNames[required] + " section");
             return;
         }
+        // A file may leave RHS out, its right-hand sides all 0, but CoinMpsIO
+        // then refuses the card after COLUMNS: an empty RHS section goes before it.
+        m_bRhsInserted = m_section == kColumns && section > kRhs;
         m_section = section;
         if (section == kName) nameCard(line, card, words);
     }
@@ -533,6 +543,7 @@ private:
     bool m_bFreeFormat = false;
     bool m_bEightCharacterNames = true;
     bool m_bSenseExpected = false;
+    bool m_bRhsInserted = false;
     std::string m_sSenseError;
 };
 

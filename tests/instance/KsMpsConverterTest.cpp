@@ -221,9 +221,6 @@ TEST(KsMpsConverter, UnreadableFiles) {
         {"-", "the MPS file - could not be read (Coin6001E"},
         // What passes the card check may still be refused by CoinMpsIO itself.
         {"data/bad_number.mps", "the MPS file data/bad_number.mps could not be read (Coin3002W Bad image at line 6 <"},
-        // CoinMpsIO gives up here and keeps what it has read (tests/lsan.supp).
-        {"data/reader_gives_up.mps",
-         "the MPS file data/reader_gives_up.mps could not be read (Coin3002W Bad image at line 7 < ENDATA >)"},
         {"data/objsense_unknown_word.mps",
          "the MPS file data/objsense_unknown_word.mps could not be read: its OBJSENSE section gives LARGEST where "
          "MAX, MAXIMIZE, MIN or MINIMIZE belongs"},
@@ -492,6 +489,12 @@ TEST(KsMpsConverter, ValidVariantsStillRead) {
              "ENDATA\n",
          "X", kInf, 4.0},
         {"cards after ENDATA", kBody + kTail + "ENDATA\nWritten by hand, not read\n", "X", kInf, 4.0},
+        {"bytes and long lines after ENDATA", kBody + kTail + "ENDATA\n\x01\xff\n" + std::string(1000, 'x') + "\n", "X",
+         kInf, 4.0},
+        // Right-hand sides all 0, the RHS section left out before each section that may follow.
+        {"no RHS section before ENDATA", kBody + "ENDATA\n", "X", kInf, 0.0},
+        {"no RHS section before RANGES", kBody + "RANGES\n    RNG       LIM          1.0\nENDATA\n", "X", kInf, 0.0},
+        {"no RHS section before BOUNDS", kBody + "BOUNDS\n UP BND       X            3.0\nENDATA\n", "X", 3.0, 0.0},
         {"long names in free format",
          "NAME T FREE\nROWS\n N COST\n L LIMITROWNAME\nCOLUMNS\n XLONGNAME1 COST 1.0 LIMITROWNAME 2.0\n"
          "RHS\n RHS LIMITROWNAME 4.0\nBOUNDS\n FR BND       XLONGNAME1\nENDATA\n",

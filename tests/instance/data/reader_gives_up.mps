@@ -1,7 +1,0 @@
-NAME          SENS   MIN
-ROWS
- N  COST
- L  LIM1
-COLUMNS
-    X1       LIM1      4.0
-ENDATA 
