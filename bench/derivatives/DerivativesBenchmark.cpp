@@ -614,5 +614,5 @@ int main() {
     benchmarkChainSetup(100000);
     if (!g_allAgree) std::printf("results differ from ADOL-C: the ratio below is not meaningful\n");
     std::printf("RATIO derivatives %.3f\n", g_worstRatio);
-    return 0;
+    return g_allAgree ? 0 : 1;
 }

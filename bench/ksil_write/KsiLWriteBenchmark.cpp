@@ -171,6 +171,7 @@ int main() try {
                     static_cast<double>(f.peak) / static_cast<double>(f.text), f.readsBack ? "yes" : "NO");
     }
     std::printf("CoinMpsIO write %.3f s\n", mpsBest);
+    if (!el.readsBack || !base64.readsBack) throw ErrorClass("the written text does not read back to the model");
     const double slower = std::max(el.best, base64.best);
     std::printf("RATIO ksil_write %.3f\n", slower / mpsBest);
     return 0;

@@ -318,5 +318,6 @@ int main(int argc, char** argv) {
                       std::fabs(ours.objective - reference.objective) <= 1e-6 * std::max(1.0, std::fabs(reference.objective));
     std::printf("check same iterations and objective: %s\n", same ? "ok" : "MISMATCH");
     std::printf("RATIO nlp_solve %.3f\n", ours.seconds / reference.seconds);
-    return 0;
+    // A figure of two runs that did not solve the same problem alike means nothing.
+    return same && ours.solved && reference.solved ? 0 : 1;
 }

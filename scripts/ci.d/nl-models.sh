@@ -75,6 +75,7 @@ for file in "$data"/text/*.nl "$data"/binary/*.nl; do
         if (e == "(unbounded)") { print (s == "unbounded" ? "ok" : "status"); exit }
         if (s != "optimal" && s != "locallyOptimal") { print "status"; exit }
         if (e == "-") { print "ok"; exit }
+        if (o == "") { print "objective"; exit }
         d = o - e; if (d < 0) d = -d
         a = e < 0 ? -e : e; if (a < 1) a = 1
         print (d <= 1e-4 * a ? "ok" : "objective")
