@@ -47,25 +47,6 @@ const StatusRow& rowOf(BonminStatus status) {
     return kOtherStatus;
 }
 
-double numberOf(const SolverOption& option) {
-    char* end = nullptr;
-    const double value = correctlyRoundedStringToDouble(option.value.c_str(), &end);
-    if (end == option.value.c_str()) {
-        throw ErrorClass("the value of the Bonmin option " + option.name + " is not a number: " + option.value);
-    }
-    return value;
-}
-
-int integerOf(const SolverOption& option) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(option.value.c_str(), &end, 10);
-    if (end == option.value.c_str() || errno == ERANGE || value < INT_MIN || value > INT_MAX) {
-        throw ErrorClass("the value of the Bonmin option " + option.name + " is not an integer: " + option.value);
-    }
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 BonminSolver::BonminSolver()
@@ -128,11 +109,11 @@ void BonminSolver::addSetting(const SolverOption& option) {
     BonminSetting setting{BonminSetting::Kind::text, name, 0.0, 0, ""};
     if (option.type == "numeric") {
         setting.kind = BonminSetting::Kind::number;
-        setting.number = numberOf(option);
+        setting.number = checkedNumericOptionValue(option, "Bonmin");
         std::cout << "FOUND A  NUMERIC OPTION  " << setting.number << std::endl;
     } else if (option.type == "integer") {
         setting.kind = BonminSetting::Kind::integer;
-        setting.integer = integerOf(option);
+        setting.integer = checkedIntegerOptionValue(option, "Bonmin");
         std::cout << "FOUND AN INTEGER OPTION  " << option.name << std::endl;
         if (option.category == "cbc") std::cout << "SETTING INTEGER CBC OPTION" << std::endl;
     } else if (option.type == "string") {

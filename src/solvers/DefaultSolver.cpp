@@ -4,7 +4,9 @@
 #include "KsEntryLists.h"
 #include "KsInstance.h"
 #include "KsiLReader.h"
+#include "KsNumberText.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -114,6 +116,26 @@ int optionIntegerValue(const std::string& text) {
     const long value = std::strtol(text.c_str(), nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+double checkedNumericOptionValue(const SolverOption& option, const std::string& solver) {
+    char* end = nullptr;
+    const double value = correctlyRoundedStringToDouble(option.value.c_str(), &end);
+    if (end == option.value.c_str()) {
+        throw ErrorClass("the value of the " + solver + " option " + option.name + " is not a number: " + option.value);
+    }
+    return value;
+}
+
+int checkedIntegerOptionValue(const SolverOption& option, const std::string& solver) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(option.value.c_str(), &end, 10);
+    if (end == option.value.c_str() || errno == ERANGE || value < INT_MIN || value > INT_MAX) {
+        throw ErrorClass("the value of the " + solver + " option " + option.name + " is not an integer: " +
+                         option.value);
+    }
     return static_cast<int>(value);
 }
 

@@ -81,4 +81,10 @@ void checkInitialValue(const IndexValue& entry, int n, const double* lower, cons
 // The integer at the start of an option's value text as atoi reads it, held to the range of int.
 int optionIntegerValue(const std::string& text);
 
+// A solver option's value as a number or an int; ErrorClass "the value of the
+// <solver> option <name> is not a number (an integer): <value>" for a value
+// without one at its start, or an integer outside the range of int.
+double checkedNumericOptionValue(const SolverOption& option, const std::string& solver);
+int checkedIntegerOptionValue(const SolverOption& option, const std::string& solver);
+
 #endif

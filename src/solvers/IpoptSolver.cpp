@@ -87,10 +87,9 @@ void IpoptSolver::applyDocumentOptions() {
     for (const SolverOption* option : m_option->getSolverOptions("ipopt")) {
         const char* name = option->name.c_str();
         if (option->type == "numeric") {
-            m_module->setNumericOption(application, name, correctlyRoundedStringToDouble(option->value.c_str()),
-                                       false);
+            m_module->setNumericOption(application, name, checkedNumericOptionValue(*option, "Ipopt"), false);
         } else if (option->type == "integer") {
-            m_module->setIntegerOption(application, name, optionIntegerValue(option->value), false);
+            m_module->setIntegerOption(application, name, checkedIntegerOptionValue(*option, "Ipopt"), false);
         } else if (option->type == "string") {
             m_module->setStringOption(application, name, option->value.c_str(), false);
         }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "IpoptRun.h"
@@ -156,6 +157,19 @@ TEST_F(IpoptSolve, OptionsFromTheDocumentAndFromIpoptOpt) {
         if (c.limited) {
             EXPECT_GT(objectiveOf(*solution), 17.0140172892 + 1e-3);
         }
+    }
+
+    // A document value that is no number is refused, not read as 0.
+    for (const auto& [type, value, message] :
+         {std::tuple<const char*, const char*, const char*>{"integer", "abc",
+                                                            "the value of the Ipopt option max_iter is not an integer: abc"},
+          {"integer", "99999999999", "the value of the Ipopt option max_iter is not an integer: 99999999999"},
+          {"numeric", "tight", "the value of the Ipopt option max_iter is not a number: tight"}}) {
+        SCOPED_TRACE(value);
+        auto bad = runIpopt(kstest::hs071(kstest::Hs071::minimise),
+                            optionDocument({solverOption("ipopt", "max_iter", value, type)}, "", 4));
+        EXPECT_EQ(bad->solver->m_result->general->generalStatus->type, "error");
+        EXPECT_NE(bad->error.find(message), std::string::npos) << bad->error;
     }
 
     m_directory.writeFile("ipopt.opt", "max_iter 5\nno_such_option 3\n");
