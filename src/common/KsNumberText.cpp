@@ -399,14 +399,16 @@ double correctlyRoundedStringToDouble(const char* text, char** endptr) {
     }
     // std::from_chars stops by itself where the number ends; it needs only a
     // readable end. The text's next kWindow characters (fewer at its NUL) do
-    // for every number that ends before them; a longer one gets the run of
-    // number characters, found in a pass over it.
+    // for every number that ends within them; where the run of number
+    // characters goes on past them (a window may end inside an exponent,
+    // where the number would seem to end before its "e"), the number gets
+    // the whole run, found in a pass over it.
     constexpr size_t kWindow = 64;
     const char* limit = s + strnlen(s, kWindow);
     char* end = nullptr;
     bool outOfRange = false;
     double value = readNumber(text, s, limit, false, negative, &end, &outOfRange);
-    if (limit - s == static_cast<std::ptrdiff_t>(kWindow) && end == limit) {
+    if (limit - s == static_cast<std::ptrdiff_t>(kWindow) && kNumberCharacters.in[static_cast<unsigned char>(*limit)]) {
         while (kNumberCharacters.in[static_cast<unsigned char>(*limit)]) ++limit;
         outOfRange = false;
         value = readNumber(text, s, limit, false, negative, &end, &outOfRange);

@@ -217,6 +217,19 @@ TEST(KsNumberText, ReadingStopsAtTheGivenEnd) {
 // reads the same values and stops at the same places (its errno differs on
 // subnormal results, so only values and ends are compared).
 TEST(KsNumberText, ReadsDecimalTextsLikeTheCLibrary) {
+    // Long numbers whose digits, point or exponent lie on both sides of the
+    // 64 characters looked at first.
+    for (size_t digits = 56; digits <= 68; ++digits) {
+        for (const char* tail : {"", "e5", "e+5", "E-12", ".5e3", "e", "e+", "x"}) {
+            const std::string text = "1." + std::string(digits, '0') + "7" + tail + " rest";
+            char* ours;
+            char* theirs;
+            const double value = stringToDouble(text.c_str(), &ours);
+            const double expected = std::strtod(text.c_str(), &theirs);
+            EXPECT_EQ(bitsOf(value), bitsOf(expected)) << text;
+            EXPECT_EQ(ours, theirs) << text;
+        }
+    }
     std::mt19937_64 random(5);
     const std::string alphabet = "0123456789.eE+- \t00";
     int failures = 0;
