@@ -82,16 +82,23 @@ bool endsInChunked(std::string_view codings) {
 
 }  // namespace
 
-size_t httpHeadLength(std::string_view reply) {
-    size_t lineStart = 0;
-    while (lineStart < reply.size()) {
-        const size_t lineEnd = reply.find('\n', lineStart);
+// The head's length once its empty line has come, else 0; *lineStart is
+// where the search goes on, the first line not yet seen whole, so that a head
+// arriving in many pieces is read through once.
+size_t headLengthFrom(std::string_view reply, size_t* lineStart) {
+    while (*lineStart < reply.size()) {
+        const size_t lineEnd = reply.find('\n', *lineStart);
         if (lineEnd == std::string_view::npos) return 0;
-        const size_t length = lineEnd - lineStart;
-        if (lineStart > 0 && (length == 0 || (length == 1 && reply[lineStart] == '\r'))) return lineEnd + 1;
-        lineStart = lineEnd + 1;
+        const size_t length = lineEnd - *lineStart;
+        if (*lineStart > 0 && (length == 0 || (length == 1 && reply[*lineStart] == '\r'))) return lineEnd + 1;
+        *lineStart = lineEnd + 1;
     }
     return 0;
+}
+
+size_t httpHeadLength(std::string_view reply) {
+    size_t lineStart = 0;
+    return headLengthFrom(reply, &lineStart);
 }
 
 KsHttpReply::KsHttpReply(size_t maxBytes) : m_maxBytes(maxBytes) {}
@@ -110,7 +117,7 @@ void KsHttpReply::readHead() {
     for (;;) {
         const size_t known = std::min(m_sRaw.size(), std::strlen(kHttpPrefix));
         if (m_sRaw.compare(0, known, kHttpPrefix, known) != 0) throwNotHttp(m_sRaw);
-        const size_t headLength = httpHeadLength(m_sRaw);
+        const size_t headLength = headLengthFrom(m_sRaw, &m_headScan);
         if (headLength == 0) {
             if (m_sRaw.size() > kMaxHeadBytes) throw ErrorClass("the HTTP head of the solver service's reply is too long");
             return;
@@ -121,6 +128,7 @@ void KsHttpReply::readHead() {
         if (status == 0) throwNotHttp(m_sRaw);
         if (status >= 100 && status < 200) {
             m_sRaw.erase(0, headLength);
+            m_headScan = 0;
             if (m_sRaw.empty()) return;
             continue;
         }
@@ -195,12 +203,16 @@ void KsHttpReply::readChunks() {
         }
         const size_t dataStart = lineEnd + 1;
         if (size == 0) {
-            // Trailer lines up to an empty one end the body.
-            size_t trailer = dataStart;
+            // Trailer lines up to an empty one end the body; the search goes on
+            // where the last piece left it, and the trailer is held to the head's cap.
+            size_t trailer = std::max(m_trailerScan, dataStart);
             for (;;) {
                 const size_t end = m_sRaw.find('\n', trailer);
                 if (end == std::string::npos) {
-                    if (m_sRaw.size() - trailer > kMaxFramingLine) throw ErrorClass("the solver service sent a bad chunk trailer");
+                    if (m_sRaw.size() - trailer > kMaxFramingLine || m_sRaw.size() - dataStart > kMaxHeadBytes) {
+                        throw ErrorClass("the solver service sent a bad chunk trailer");
+                    }
+                    m_trailerScan = trailer;
                     return;
                 }
                 if (end == trailer || (end == trailer + 1 && m_sRaw[trailer] == '\r')) {

@@ -47,6 +47,9 @@ private:
     // byte of m_sRaw not decoded yet.
     std::string m_sBody;
     size_t m_chunkCursor = 0;
+    // Where the searches for the head's and the trailer's ends go on.
+    size_t m_headScan = 0;
+    size_t m_trailerScan = 0;
 };
 
 // Where the head of a reply text ends (just after its empty line), or 0 when

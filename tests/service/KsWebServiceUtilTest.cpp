@@ -1,4 +1,6 @@
+#include "ErrorClass.h"
 #include "ErrorResult.h"
+#include "KsHttpReply.h"
 #include "KsSolverAgent.h"
 #include "KsWebServiceUtil.h"
 #include "TextCheck.h"
@@ -231,6 +233,31 @@ TEST(KsWebServiceUtil, AReplyWithoutAWholeReturnElementThrowsAnErrorDocument) {
         EXPECT_EQ(errorMessageOf([&] { parseSoapReply(c.reply, "solve"); }), kstest::errorResultDocument(c.message));
         EXPECT_EQ(errorMessageOf([&] { takeSoapReturn(c.reply, "solve"); }), kstest::errorResultDocument(c.message));
     }
+}
+
+// A head and a chunk trailer that arrive a byte at a time are read through
+// once (each piece goes on where the last one left the search), and a
+// trailer is held to the head's cap.
+TEST(KsHttpReply, AHeadAndATrailerInManyPiecesAreReadOnce) {
+    std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n";
+    for (int i = 0; i < 4000; ++i) head += "X-Padding: " + std::to_string(i) + "\r\n";
+    const std::string reply = head + "\r\n3\r\nabc\r\n0\r\nX-Trailer: 1\r\n\r\n";
+    KsHttpReply pieces(size_t(1) << 30);
+    for (size_t k = 0; k < reply.size(); ++k) {
+        EXPECT_EQ(pieces.add(reply.data() + k, 1), k + 1 == reply.size()) << k;
+    }
+    EXPECT_EQ(pieces.take(), head + "\r\nabc");
+
+    KsHttpReply endless(size_t(1) << 30);
+    endless.add("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n", 50);
+    const std::string line = "X-Trailer: " + std::string(4000, 'x') + "\r\n";
+    std::string message;
+    try {
+        for (int i = 0; i < 1000; ++i) endless.add(line.data(), line.size());
+    } catch (const ErrorClass& e) {
+        message = e.m_sErrorMessage;
+    }
+    EXPECT_EQ(message, "the solver service sent a bad chunk trailer");
 }
 
 }  // namespace
