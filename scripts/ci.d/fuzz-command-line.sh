@@ -1,20 +1,10 @@
 #!/bin/sh
-# Builds the command-line scanner's fuzz target with clang and runs it for 45
-# seconds (KS_FUZZ_SECONDS sets another time), seeded with a command line and
-# a configuration file. A crash, a sanitizer report, a leak, a value stored
-# that the text does not hold or an input that takes longer than 10 seconds
-# fails the step.
+# The command-line scanner's fuzz target for 45 seconds, seeded with a command
+# line and a configuration file; a value stored that the text does not hold
+# fails the step too (scripts/fuzz-common.sh).
 set -eu
 cd "$(dirname "$0")/../.."
+. scripts/fuzz-common.sh
 
-build_dir=build-fuzz-command-line
-cmake -S tests/app/fuzz -B "$build_dir" \
-    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build_dir" -j "$(nproc)"
-
-# New inputs go to a corpus of the build; the seeds are only read.
-corpus="$build_dir/corpus"
-mkdir -p "$corpus"
-"$build_dir/command_line_fuzz" -max_total_time=${KS_FUZZ_SECONDS:-45} -timeout=10 -max_len=8192 \
-    -dict=tests/app/fuzz/command_line.dict -artifact_prefix="$build_dir/" \
-    "$corpus" tests/app/fuzz/seeds
+fuzz_build tests/app/fuzz build-fuzz-command-line
+fuzz_run build-fuzz-command-line command_line_fuzz 45 tests/app/fuzz/command_line.dict tests/app/fuzz/seeds
