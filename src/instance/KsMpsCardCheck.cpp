@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,7 +86,7 @@ struct Word {
 
 // Where the field from card[p] ends as CoinMpsIO splits fields: at a blank,
 // except that a lone "+" or "-" joins the field after it ("- 5" is one number).
-std::size_t wordEnd(const std::string& card, std::size_t p) {
+std::size_t wordEnd(std::string_view card, std::size_t p) {
     while (p < card.size()) {
         const std::size_t wordStart = p;
         while (p < card.size() && !isBlank(card[p])) ++p;
@@ -95,22 +98,21 @@ std::size_t wordEnd(const std::string& card, std::size_t p) {
 }
 
 // The fields of a card as CoinMpsIO splits them, blanks of a joined field kept, into words.
-void wordsOf(const std::string& card, std::vector<Word>& words) {
+void wordsOf(std::string_view card, std::vector<Word>& words) {
     words.clear();
-    const std::string_view text(card);
     std::size_t p = 0;
     while (p < card.size()) {
         while (p < card.size() && isBlank(card[p])) ++p;
         const std::size_t start = p;
         p = wordEnd(card, p);
-        if (p > start) words.push_back({start, text.substr(start, p - start)});
+        if (p > start) words.push_back({start, card.substr(start, p - start)});
     }
 }
 
 // CoinMpsIO lays out the tabs of a fixed-format BOUNDS card at columns of its
 // own and asserts the result short; here they become blanks up to the next
 // field's column, so the reader gets a card without tabs.
-std::string withoutTabs(const std::string& card) {
+std::string withoutTabs(std::string_view card) {
     static const std::size_t kFieldStarts[] = {1, 4, 14, 24, 39, 49};
     std::string laidOut;
     for (char c : card) {
@@ -132,7 +134,7 @@ std::string withoutTabs(const std::string& card) {
 
 // The first byte of text[begin, end) that is not text: not printable ASCII,
 // a tab or UTF-8 of a character an XML document may hold. Returns end when there is none.
-std::size_t firstNonText(const std::string& text, std::size_t begin, std::size_t end) {
+std::size_t firstNonText(std::string_view text, std::size_t begin, std::size_t end) {
     // Most cards are printable ASCII throughout: one pass without branches tells.
     bool plain = true;
     for (std::size_t k = begin; k < end; ++k) {
@@ -149,7 +151,7 @@ std::size_t firstNonText(const std::string& text, std::size_t begin, std::size_t
         }
         std::size_t invalid = 0;
         const std::size_t length =
-            c >= 0x80 ? xmlCharacterSequence(std::string_view(text).substr(0, end), i, &invalid) : 0;
+            c >= 0x80 ? xmlCharacterSequence(text.substr(0, end), i, &invalid) : 0;
         if (length == 0) return i;
         i += length;
     }
@@ -161,13 +163,18 @@ std::string hexByte(unsigned char c) {
     return std::string("0x") + digits[c >> 4] + digits[c & 0xF];
 }
 
-// card[begin, end) without its blanks, into kept.
-void assignWithoutBlanks(std::string& kept, const std::string& card, std::size_t begin, std::size_t end) {
+// A field of a card: card[begin, end) without its blanks, a view of the card
+// itself unless blanks stand inside it (only a sign joined to its number, or
+// a fixed format name, has them), then of kept.
+std::string_view withoutBlanks(std::string_view card, std::size_t begin, std::size_t end, std::string& kept) {
+    const std::string_view field = card.substr(begin, end - begin);
     const auto blank = [](char c) { return isBlank(c); };
-    kept.assign(card, begin, end - begin);
-    // Only a sign joined to its number holds blanks.
-    const auto first = std::find_if(kept.begin(), kept.end(), blank);
-    if (first != kept.end()) kept.erase(std::remove_if(first, kept.end(), blank), kept.end());
+    const auto first = std::find_if(field.begin(), field.end(), blank);
+    // A short name in its 8 columns ends in blanks.
+    if (std::all_of(first, field.end(), blank)) return field.substr(0, static_cast<std::size_t>(first - field.begin()));
+    kept.assign(field.begin(), first);
+    std::copy_if(first, field.end(), std::back_inserter(kept), [&](char c) { return !blank(c); });
+    return kept;
 }
 
 // Reads the fields of a data card one after the other as CoinMpsIO reads
@@ -178,7 +185,7 @@ void assignWithoutBlanks(std::string& kept, const std::string& card, std::size_t
 // rest of the file.
 class FieldReader {
 public:
-    FieldReader(const std::string& card, bool fixedColumns, bool* eightCharacterNames)
+    FieldReader(std::string_view card, bool fixedColumns, bool* eightCharacterNames)
         : m_card(card), m_bFixedColumns(fixedColumns), m_pEightCharacterNames(eightCharacterNames) {}
 
     bool atEnd() {
@@ -186,28 +193,27 @@ public:
         return m_position >= m_card.size();
     }
 
-    // The next field split at blanks (see wordsOf), without its blanks, into field.
-    void word(std::string& field) {
+    // The next field split at blanks (see wordsOf), without its blanks; kept
+    // holds it when the card's own text cannot.
+    std::string_view word(std::string& kept) {
         skipBlanks();
         const std::size_t start = m_position;
         m_position = wordEnd(m_card, m_position);
-        assignWithoutBlanks(field, m_card, start, m_position);
+        return withoutBlanks(m_card, start, m_position, kept);
     }
 
-    void name(std::string& field) {
+    std::string_view name(std::string& kept) {
         skipBlanks();
         const std::size_t start = m_position;
         if (!m_bFixedColumns || !*m_pEightCharacterNames || (start != 4 && start != 14 && start != 39)) {
-            word(field);
-            return;
+            return word(kept);
         }
         if (m_card.size() - start > 8 && m_card[start + 8] != ' ') {
             *m_pEightCharacterNames = false;
-            word(field);
-            return;
+            return word(kept);
         }
         m_position = std::min(start + 8, m_card.size());
-        assignWithoutBlanks(field, m_card, start, m_position);
+        return withoutBlanks(m_card, start, m_position, kept);
     }
 
     // Leaves a set name in columns 5 to 12 blank, as fixed format allows in RHS, RANGES and BOUNDS.
@@ -225,120 +231,202 @@ private:
         while (m_position < m_card.size() && isBlank(m_card[m_position])) ++m_position;
     }
 
-    const std::string& m_card;
+    std::string_view m_card;
     bool m_bFixedColumns;
     bool* m_pEightCharacterNames;
     std::size_t m_position = 0;
 };
 
-// Into card, a card of the first count fields that CoinMpsIO reads back as
-// these fields in either of its ways: fields in the standard columns, none
-// holding a blank, and no name of more than 8 characters in column 5, 15 or 40.
-void cardOf(const std::string& type, const std::vector<std::string>& fields, std::size_t count, std::string& card) {
-    static const std::size_t kColumns[] = {4, 14, 24, 39, 49};
-    card.assign(1, ' ');
-    card += type;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (fields[i].empty()) continue;
-        std::size_t at = std::max(i < 5 ? kColumns[i] : 0, card.size() + 1);
-        if (fields[i].size() > 8 && (at == 4 || at == 14 || at == 39)) ++at;
-        card.append(at - card.size(), ' ');
-        card += fields[i];
+// A card of a type and fields that CoinMpsIO reads back as these fields in
+// either of its ways: fields in the standard columns, none holding a blank,
+// and no name of more than 8 characters in column 5, 15 or 40. It is written
+// into a buffer kept at a size that any card and line end fit.
+class RewrittenCard {
+public:
+    // Room for a blank, a type and six fields of the longest length in the
+    // columns, or a blank after each, and a line end.
+    static constexpr std::size_t kRoom = 64 + 8 * (kMaxFieldLength + 2);
+
+    RewrittenCard() : m_text(kRoom, ' ') {}
+
+    std::string_view write(std::string_view type, const std::string_view* fields, std::size_t count) {
+        static const std::size_t kColumns[] = {4, 14, 24, 39, 49};
+        char* card = &m_text[0];
+        std::size_t size = 0;
+        card[size++] = ' ';
+        size = put(card, size, type);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (fields[i].empty()) continue;
+            std::size_t at = std::max(i < 5 ? kColumns[i] : 0, size + 1);
+            if (fields[i].size() > 8 && (at == 4 || at == 14 || at == 39)) ++at;
+            std::memset(card + size, ' ', at - size);
+            size = put(card, at, fields[i]);
+        }
+        m_size = size;
+        return view();
     }
-}
+
+    // The card written last, followed by lineEnd.
+    std::string_view withLineEnd(std::string_view lineEnd) {
+        m_size = put(&m_text[0], m_size, lineEnd);
+        return view();
+    }
+
+    std::string_view view() const { return std::string_view(m_text.data(), m_size); }
+
+private:
+    static std::size_t put(char* card, std::size_t at, std::string_view part) {
+        // An empty view may hold no pointer at all.
+        if (!part.empty()) std::memcpy(card + at, part.data(), part.size());
+        return at + part.size();
+    }
+
+    std::string m_text;
+    std::size_t m_size = 0;
+};
 
 class CardChecker {
 public:
-    explicit CardChecker(std::string& text) : m_text(text) {}
+    explicit CardChecker(const std::string& text) : m_text(text) {}
 
-    MpsCardCheck run() {
+    // Checks the whole text; on success it becomes the cards CoinMpsIO gets.
+    MpsCardCheck run(std::string& text) {
         std::string checked;
-        checked.reserve(m_text.size());
-        std::size_t start = 0;
-        int line = 0;
-        while (start < m_text.size() && m_result.error.empty()) {
-            ++line;
-            std::size_t end = m_text.find('\n', start);
-            const std::size_t next = end == std::string::npos ? m_text.size() : end + 1;
-            if (end == std::string::npos) end = m_text.size();
-            if (end > start && m_text[end - 1] == '\r') --end;
-            m_card.assign(m_text, start, end - start);
-            // CoinMpsIO gets nothing after ENDATA: once it has lost its place on a bad card it reads on past it.
-            const bool afterEndata = m_section == kEndata;
-            checkLine(line);
-            if (!afterEndata) {
-                if (m_bRhsInserted) checked += "RHS\n";
-                m_bRhsInserted = false;
-                checked += m_card;
-                checked.append(m_text, end, next - end);
-            }
-            start = next;
+        checked.reserve(m_text.size() + m_text.size() / 8);
+        while (nextCard()) {
+            checked += m_pending;
+            checked += m_queued;
         }
-        if (m_result.error.empty() && m_section != kEndata) {
-            m_result.error = m_section == kNone ? "it holds no NAME card" : "it ends without an ENDATA card";
-        }
-        if (m_result.error.empty()) m_result.error = m_sSenseError;
-        if (m_result.error.empty()) m_text.swap(checked);
-        return m_result;
+        finish();
+        if (m_error.empty()) text.swap(checked);
+        return {m_error, m_maxOrMin};
     }
 
 private:
-    void fail(int line, const std::string& why) { m_result.error = "line " + std::to_string(line) + ": " + why; }
+    // The next card to hand on with its line end, into m_pending (and m_queued
+    // when an RHS card goes before it); false after ENDATA, at the end of the
+    // text and once a card is refused.
+    bool nextCard() {
+        while (m_start < m_text.size() && m_error.empty() && m_section != kEndata) {
+            const std::size_t start = m_start;
+            const std::size_t next = takeLine();
+            const std::string_view card = checkLine();
+            if (!m_error.empty()) return false;
+            const std::string_view lineEnd = std::string_view(m_text).substr(m_lineEnd, next - m_lineEnd);
+            m_queued = std::string_view();
+            if (card.data() == m_text.data() + start) {
+                m_pending = std::string_view(m_text).substr(start, next - start);
+            } else if (card.data() == m_rewritten.view().data()) {
+                m_pending = m_rewritten.withLineEnd(lineEnd);
+            } else {
+                m_handedOn.assign(card);
+                m_handedOn += lineEnd;
+                m_pending = m_handedOn;
+            }
+            if (m_bRhsInserted) {
+                m_bRhsInserted = false;
+                m_queued = m_pending;
+                m_pending = "RHS\n";
+            }
+            return true;
+        }
+        return false;
+    }
 
-    // Checks m_card, the card of the line, and rewrites it for CoinMpsIO where needed.
-    void checkLine(int line) {
+    // Checks the lines after ENDATA, then whether the file ends as it must.
+    void finish() {
+        while (m_start < m_text.size() && m_error.empty()) {
+            takeLine();
+            checkLine();
+        }
+        if (m_error.empty() && m_section != kEndata) {
+            m_error = m_section == kNone ? "it holds no NAME card" : "it ends without an ENDATA card";
+        }
+        if (m_error.empty()) m_error = m_sSenseError;
+    }
+
+    // Takes the line at m_start, without its line end (a CR before the LF
+    // belongs to it), as m_line; returns where the next line begins.
+    std::size_t takeLine() {
+        ++m_lineNumber;
+        const std::size_t start = m_start;
+        const char* newline =
+            static_cast<const char*>(std::memchr(m_text.data() + start, '\n', m_text.size() - start));
+        std::size_t end = newline == nullptr ? m_text.size() : static_cast<std::size_t>(newline - m_text.data());
+        const std::size_t next = newline == nullptr ? end : end + 1;
+        if (end > start && m_text[end - 1] == '\r') --end;
+        m_line = std::string_view(m_text).substr(start, end - start);
+        m_lineEnd = end;
+        m_start = next;
+        return next;
+    }
+
+    void fail(const std::string& why) { m_error = "line " + std::to_string(m_lineNumber) + ": " + why; }
+
+    // Checks m_line and returns the card that CoinMpsIO gets for it: the line
+    // itself, or a rewritten card that it cannot misread.
+    std::string_view checkLine() {
+        std::string_view card = m_line;
         // After ENDATA nothing is handed on, whatever it holds; only a section
         // the converter does not carry, written after the end, is refused.
         if (m_section == kEndata) {
-            wordsOf(m_card, m_words);
-            if (!m_words.empty() && !isBlank(m_card[0]) && isOneOf(m_words[0].text, kUncarriedSections)) {
-                uncarried(line, m_words[0].text);
+            wordsOf(card, m_words);
+            if (!m_words.empty() && !isBlank(card[0]) && isOneOf(m_words[0].text, kUncarriedSections)) {
+                uncarried(m_words[0].text);
             }
-            return;
+            return card;
         }
-        const std::size_t bad = firstNonText(m_card, 0, m_card.size());
-        if (bad != m_card.size()) {
-            fail(line, "the byte " + hexByte(static_cast<unsigned char>(m_card[bad])) + " is not text");
-            return;
+        const std::size_t bad = firstNonText(card, 0, card.size());
+        if (bad != card.size()) {
+            fail("the byte " + hexByte(static_cast<unsigned char>(card[bad])) + " is not text");
+            return card;
         }
-        if (m_section == kBounds && !m_bFreeFormat && m_card.find('\t') != std::string::npos) {
-            m_card = withoutTabs(m_card);
+        // Most cards are data cards too short to hold a field too long: they
+        // need no words (a section's or a sense's card does) unless they are blank.
+        if (!card.empty() && card[0] == ' ' && card.size() <= kMaxFieldLength && !m_bSenseExpected &&
+            !(m_section == kBounds && !m_bFreeFormat && card.find('\t') != std::string_view::npos)) {
+            return card.find_first_not_of(" \t") == std::string_view::npos ? card : dataCard(card);
         }
-        if (m_card.size() > kMaxCardLength) {
-            fail(line, "the card is longer than " + std::to_string(kMaxCardLength) + " characters");
-            return;
+        if (m_section == kBounds && !m_bFreeFormat && card.find('\t') != std::string_view::npos) {
+            m_card = withoutTabs(card);
+            card = m_card;
         }
-        const std::string& card = m_card;
+        if (card.size() > kMaxCardLength) {
+            fail("the card is longer than " + std::to_string(kMaxCardLength) + " characters");
+            return card;
+        }
         wordsOf(card, m_words);
         const std::vector<Word>& words = m_words;
-        if (words.empty() || card[0] == '*') return;
+        if (words.empty() || card[0] == '*') return card;
         // CoinMpsIO reads "#" as a comment only before the first section.
-        if (card[0] == '#') {
-            m_card[0] = '*';
-            return;
-        }
+        if (card[0] == '#') return commented(card);
         for (const Word& w : words) {
             if (w.text.size() > kMaxFieldLength) {
-                fail(line, "a field of " + std::to_string(w.text.size()) + " characters, longer than the " +
-                               std::to_string(kMaxFieldLength) + " a name or number may have");
-                return;
+                fail("a field of " + std::to_string(w.text.size()) + " characters, longer than the " +
+                     std::to_string(kMaxFieldLength) + " a name or number may have");
+                return card;
             }
         }
-        if (objectiveSense(card, words)) {
-            m_card[0] = '*';
-            return;
-        }
+        if (objectiveSense(card, words)) return commented(card);
         if (card[0] == '\t') {
-            fail(line, "the card begins with a tab; a data card begins with a blank, a section card with its name");
+            fail("the card begins with a tab; a data card begins with a blank, a section card with its name");
         } else if (card[0] != ' ') {
-            sectionCard(line, card, words);
+            sectionCard(card, words);
         } else {
-            dataCard(line, card);
+            return dataCard(card);
         }
+        return card;
+    }
+
+    // The card as a comment card.
+    std::string_view commented(std::string_view card) {
+        if (card.data() != m_card.data()) m_card.assign(card);
+        m_card[0] = '*';
+        return m_card;
     }
 
     // Takes the OBJSENSE section's cards, which the caller turns into comments.
-    bool objectiveSense(const std::string& card, const std::vector<Word>& words) {
+    bool objectiveSense(std::string_view card, const std::vector<Word>& words) {
         const bool sectionCard = !isBlank(card[0]);
         if (m_bSenseExpected) {
             m_bSenseExpected = false;
@@ -359,7 +447,7 @@ private:
     void takeSense(const std::vector<Word>& words, std::size_t first) {
         const char* maxOrMin = words.size() == first + 1 ? maxOrMinOf(words[first].text) : nullptr;
         if (maxOrMin != nullptr) {
-            m_result.maxOrMin = maxOrMin;
+            m_maxOrMin = maxOrMin;
             return;
         }
         std::string given;
@@ -370,11 +458,11 @@ private:
         m_sSenseError = "its OBJSENSE section gives " + given + " where MAX, MAXIMIZE, MIN or MINIMIZE belongs";
     }
 
-    void uncarried(int line, std::string_view name) {
-        fail(line, "the " + std::string(name) + " section is not read from MPS files, and the model cannot be solved without it");
+    void uncarried(std::string_view name) {
+        fail("the " + std::string(name) + " section is not read from MPS files, and the model cannot be solved without it");
     }
 
-    void sectionCard(int line, const std::string& card, const std::vector<Word>& words) {
+    void sectionCard(std::string_view card, const std::vector<Word>& words) {
         const std::string name(words[0].text);
         Section section = kNone;
         for (int s = kName; s <= kEndata; ++s) {
@@ -382,14 +470,14 @@ private:
         }
         if (section == kNone) {
             if (isOneOf(name, kUncarriedSections)) {
-                uncarried(line, name);
+                uncarried(name);
             } else {
-                fail(line, "the card begins with " + name + ", which is no section of an MPS file");
+                fail("the card begins with " + name + ", which is no section of an MPS file");
             }
             return;
         }
         if (section <= m_section) {
-            fail(line, section == m_section
+            fail(section == m_section
                            ? "the " + name + " section is given twice"
                            : "the " + name + " section comes after the " + kSectionNames[m_section] + " section");
             return;
@@ -397,7 +485,7 @@ private:
         // NAME, ROWS and COLUMNS begin every file in this order; the others may be left out.
         const Section required = section <= kColumns ? static_cast<Section>(section - 1) : kColumns;
         if (m_section < required) {
-            fail(line, m_section == kNone
+            fail(m_section == kNone
                            ? "the file begins with " + name + " where the NAME card belongs"
                            : "the " + name + " section comes before the " + kSectionNames[required] + " section");
             return;
@@ -406,147 +494,165 @@ private:
         // then refuses the card after COLUMNS: an empty RHS section goes before it.
         m_bRhsInserted = m_section == kColumns && section > kRhs;
         m_section = section;
-        if (section == kName) nameCard(line, card, words);
+        if (section == kName) nameCard(card, words);
     }
 
     // CoinMpsIO reads free format when the rest of the NAME card after the
     // problem name holds "FREE" or "VALUES", and numbers coded as IEEE bytes when it holds "IEEE".
-    void nameCard(int line, const std::string& card, const std::vector<Word>& words) {
+    void nameCard(std::string_view card, const std::vector<Word>& words) {
         if (words.size() < 3) return;
-        const std::string rest = card.substr(words[1].start + words[1].text.size());
-        if (rest.find("IEEE") != std::string::npos) {
-            fail(line, "numbers coded as IEEE bytes are not read");
+        const std::string_view rest = card.substr(words[1].start + words[1].text.size());
+        if (rest.find("IEEE") != std::string_view::npos) {
+            fail("numbers coded as IEEE bytes are not read");
             return;
         }
-        m_bFreeFormat = rest.find("FREE") != std::string::npos || rest.find("VALUES") != std::string::npos;
+        m_bFreeFormat = rest.find("FREE") != std::string_view::npos || rest.find("VALUES") != std::string_view::npos;
     }
 
-    // Reads the fields of a data card as CoinMpsIO would and puts them back
-    // into m_card in a layout it cannot misread. The fields and the new card
-    // are kept in buffers reused from card to card.
-    void dataCard(int line, const std::string& card) {
+    // Reads the fields of a data card as CoinMpsIO would and returns them laid
+    // out again in a card it cannot misread. The fields and the new card are
+    // kept in buffers reused from card to card.
+    std::string_view dataCard(std::string_view card) {
         if (m_section == kNone || m_section == kName) {
-            fail(line, "a data card stands outside the sections ROWS, COLUMNS, RHS, RANGES and BOUNDS");
-            return;
+            fail("a data card stands outside the sections ROWS, COLUMNS, RHS, RANGES and BOUNDS");
+            return card;
         }
         FieldReader reader(card, !m_bFreeFormat, &m_bEightCharacterNames);
-        m_type.clear();
+        m_type = std::string_view();
         m_fieldCount = 0;
         bool complete = false;
         switch (m_section) {
             case kRows:
-                reader.word(m_type);
-                reader.name(nextField());
+                m_type = reader.word(m_typeKept);
+                nextField(reader.name(keptField()));
                 complete = isOneOf(m_type, kRowTypes) && !m_fields[0].empty();
                 break;
             case kColumns:
-                if (!columnsCard(line, card, reader)) return;
+                if (!columnsCard(card, reader)) return card;
                 complete = m_fieldCount == 3 || m_fieldCount == 5;
                 break;
             case kRhs:
             case kRanges:
                 setName(reader);
-                reader.name(nextField());
-                if (!reader.atEnd()) reader.word(nextField());
-                if (!reader.atEnd()) reader.name(nextField());
-                while (!reader.atEnd() && m_fieldCount < 6) reader.word(nextField());
+                nextField(reader.name(keptField()));
+                if (!reader.atEnd()) nextField(reader.word(keptField()));
+                if (!reader.atEnd()) nextField(reader.name(keptField()));
+                while (!reader.atEnd() && m_fieldCount < kMostFields) nextField(reader.word(keptField()));
                 complete = (m_fieldCount == 3 || m_fieldCount == 5) && !m_fields[1].empty();
                 break;
             case kBounds:
-                reader.word(m_type);
+                m_type = reader.word(m_typeKept);
                 setName(reader);
-                reader.name(nextField());
-                if (!reader.atEnd()) reader.word(nextField());
+                nextField(reader.name(keptField()));
+                if (!reader.atEnd()) nextField(reader.word(keptField()));
                 complete = isOneOf(m_type, kBoundTypes) && !m_fields[1].empty();
                 break;
             default:
                 break;
         }
         if (!complete || !reader.atEnd()) {
-            fail(line, kCardForms[m_section]);
-            return;
+            fail(kCardForms[m_section]);
+            return card;
         }
         // A sign joins the field after it; CoinMpsIO loses its place on a card that ends in a lone one.
         for (std::size_t f = 0; f < m_fieldCount; ++f) {
-            const std::string& field = m_fields[f];
+            const std::string_view field = m_fields[f];
             if (field.size() == 1 && (field[0] == '+' || field[0] == '-')) {
-                fail(line, "the card holds a lone " + field + " where a name or number belongs");
-                return;
+                fail("the card holds a lone " + std::string(field) + " where a name or number belongs");
+                return card;
             }
         }
-        cardOf(m_type, m_fields, m_fieldCount, m_rewritten);
-        m_card.swap(m_rewritten);
+        // A complete card has at most five fields besides its type: in their
+        // columns they take far fewer than the reader's kMaxCardLength characters.
+        return m_rewritten.write(m_type, m_fields, m_fieldCount);
     }
 
-    // The next field's buffer, emptied.
-    std::string& nextField() {
-        if (m_fieldCount == m_fields.size()) m_fields.emplace_back();
-        std::string& field = m_fields[m_fieldCount++];
-        field.clear();
-        return field;
-    }
+    // The buffer for the next field, should it hold blanks.
+    std::string& keptField() { return m_fieldsKept[m_fieldCount]; }
+
+    void nextField(std::string_view field) { m_fields[m_fieldCount++] = field; }
 
     // A set name, or none where fixed format leaves it blank.
     void setName(FieldReader& reader) {
-        std::string& field = nextField();
-        if (!reader.blankSetName()) reader.name(field);
+        std::string_view name;
+        if (!reader.blankSetName()) name = reader.name(keptField());
+        nextField(name);
     }
 
     // A COLUMNS card: a column with one or two coefficients, or a marker.
-    bool columnsCard(int line, const std::string& card, FieldReader& reader) {
+    bool columnsCard(std::string_view card, FieldReader& reader) {
         // CoinMpsIO reads S1, S2 or S3 before a name as a set's type on a card that mentions MARKER.
-        if (card.find("MARKER") != std::string::npos) {
+        if (card.find("MARKER") != std::string_view::npos) {
             FieldReader typeReader(card, false, &m_bEightCharacterNames);
-            std::string first;
-            typeReader.word(first);
+            std::string kept;
+            const std::string_view first = typeReader.word(kept);
             if (first == "S1" || first == "S2" || first == "S3") {
-                fail(line, kSetsNotCarried);
+                fail(kSetsNotCarried);
                 return false;
             }
         }
-        reader.name(nextField());
-        reader.name(nextField());
+        nextField(reader.name(keptField()));
+        nextField(reader.name(keptField()));
         if (m_fields[1].compare(0, 8, "'MARKER'") == 0) {
-            reader.word(nextField());
+            nextField(reader.word(keptField()));
             if (!reader.atEnd() || m_fields[1] != "'MARKER'") {
-                fail(line, kCardForms[kColumns]);
+                fail(kCardForms[kColumns]);
                 return false;
             }
-            return marker(line, m_fields[2]);
+            return marker(m_fields[2]);
         }
-        if (!reader.atEnd()) reader.word(nextField());
-        if (!reader.atEnd()) reader.name(nextField());
-        while (!reader.atEnd() && m_fieldCount < 6) reader.word(nextField());
+        if (!reader.atEnd()) nextField(reader.word(keptField()));
+        if (!reader.atEnd()) nextField(reader.name(keptField()));
+        while (!reader.atEnd() && m_fieldCount < kMostFields) nextField(reader.word(keptField()));
         return true;
     }
 
-    bool marker(int line, const std::string& kind) {
+    bool marker(std::string_view kind) {
         if (kind == "'INTORG'" || kind == "'INTEND'") return true;
         if (kind == "'SOSORG'" || kind == "'SOSEND'") {
-            fail(line, kSetsNotCarried);
+            fail(kSetsNotCarried);
         } else {
-            fail(line, "a marker card marks 'INTORG' or 'INTEND'");
+            fail("a marker card marks 'INTORG' or 'INTEND'");
         }
         return false;
     }
 
-    std::string& m_text;
+    // A card holds at most six fields besides its type: more make it incomplete.
+    static constexpr std::size_t kMostFields = 6;
+
+    // The file's text, the position of the line after the one in hand, and
+    // that line: its number, its card and where its line end begins.
+    const std::string& m_text;
+    std::size_t m_start = 0;
+    int m_lineNumber = 0;
+    std::string_view m_line;
+    std::size_t m_lineEnd = 0;
+    // What is handed on for the line in hand: its card (or an inserted one and
+    // then its card), and the text of a card that is neither the line nor rewritten.
+    std::string_view m_pending;
+    std::string_view m_queued;
+    std::string m_handedOn;
+    // Buffers of the card in hand: the line with its tabs laid out, the card
+    // rewritten, its words, its type and fields (views of the card, or of
+    // their own buffers).
     std::string m_card;
-    // Buffers of the card in hand: its words, its type and fields, its rewritten form.
+    RewrittenCard m_rewritten;
     std::vector<Word> m_words;
-    std::string m_type;
-    std::vector<std::string> m_fields;
+    std::string_view m_type;
+    std::string m_typeKept;
+    std::string_view m_fields[kMostFields + 1];
+    std::string m_fieldsKept[kMostFields + 1];
     std::size_t m_fieldCount = 0;
-    std::string m_rewritten;
-    MpsCardCheck m_result;
     Section m_section = kNone;
     bool m_bFreeFormat = false;
     bool m_bEightCharacterNames = true;
     bool m_bSenseExpected = false;
     bool m_bRhsInserted = false;
+    std::string m_error;
+    std::string m_maxOrMin;
     std::string m_sSenseError;
 };
 
 }  // namespace
 
-MpsCardCheck checkMpsCards(std::string& text) { return CardChecker(text).run(); }
+MpsCardCheck checkMpsCards(std::string& text) { return CardChecker(text).run(text); }

@@ -10,6 +10,8 @@
 #include <CoinMpsIO.hpp>
 #include <CoinPackedMatrix.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -33,13 +35,13 @@ public:
 
     char* gets(char* buffer, int size) override {
         if (size <= 0 || m_position >= m_text.size()) return nullptr;
-        size_t count = 0;
-        while (count + 1 < static_cast<size_t>(size) && m_position < m_text.size()) {
-            const char c = m_text[m_position++];
-            buffer[count++] = c;
-            if (c == '\n') break;
-        }
+        const char* from = m_text.data() + m_position;
+        size_t count = std::min(static_cast<size_t>(size) - 1, m_text.size() - m_position);
+        const void* newline = std::memchr(from, '\n', count);
+        if (newline != nullptr) count = static_cast<size_t>(static_cast<const char*>(newline) - from) + 1;
+        std::memcpy(buffer, from, count);
         buffer[count] = '\0';
+        m_position += count;
         return buffer;
     }
 
@@ -80,6 +82,11 @@ public:
         if (dealWithFileName(name.c_str(), "mps", opened) < 0 || opened == nullptr) return -1;
         std::unique_ptr<CoinFileInput> input(opened);
         std::string text;
+        // A plain file is read into a text of its own size (a compressed one grows from there).
+        struct stat file;
+        if (stat(input->getFileName(), &file) == 0 && S_ISREG(file.st_mode)) {
+            text.reserve(static_cast<size_t>(file.st_size) + 1);
+        }
         char chunk[65536];
         // Reading stops at a NUL byte, where the check refuses the file anyway; /dev/zero never ends.
         for (int got = input->read(chunk, sizeof chunk); got > 0; got = input->read(chunk, sizeof chunk)) {
