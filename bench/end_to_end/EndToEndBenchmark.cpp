@@ -106,11 +106,11 @@ int main() try {
     const std::string sample = "/usr/share/coin/Data/Sample/afiro.mps";
     const std::vector<Case> cases = {
         {"afiro (MPS)", {program, "-mps", sample, "-solver", "clp"}, {clp, sample}, 20},
-        {"large LP (MPS)", {program, "-mps", largeMps, "-solver", "clp"}, {clp, largeMps}, 3},
+        {"large LP (MPS)", {program, "-mps", largeMps, "-solver", "clp"}, {clp, largeMps}, 5},
         {"large LP (KsiL)",
          {program, "-ksil", largeKsil, "-solver", "clp"},
          {clp, largeMps},
-         3},
+         5},
     };
 
     std::printf("large LP: %d columns, %d rows, %d nonzeros\n", LargeLinearModel::kColumns, LargeLinearModel::kRows,
