@@ -73,11 +73,24 @@ int hexDigit(char c) {
     return -1;
 }
 
-// Whether the last coding the header lists is chunked.
-bool endsInChunked(std::string_view codings) {
-    const size_t comma = codings.rfind(',');
-    const std::string_view last = trimmed(comma == std::string_view::npos ? codings : codings.substr(comma + 1));
-    return equalsIgnoringCase(last, "chunked");
+// Takes the codings of one Transfer-Encoding header, in the order they were
+// applied, after those of the headers before it. Only chunked is read, and
+// only as the last coding; a body coded otherwise (gzip, ...) would reach the
+// document reader as bytes it cannot read.
+void takeTransferCodings(std::string_view codings, bool& chunked) {
+    size_t start = 0;
+    while (start <= codings.size()) {
+        const size_t comma = std::min(codings.find(',', start), codings.size());
+        const std::string_view coding = trimmed(codings.substr(start, comma - start));
+        start = comma + 1;
+        if (coding.empty() || equalsIgnoringCase(coding, "identity")) continue;
+        if (chunked) throw ErrorClass("the solver service sent a coding after chunked: " + std::string(codings));
+        if (!equalsIgnoringCase(coding, "chunked")) {
+            throw ErrorClass("the solver service sent its reply in the transfer coding " + std::string(coding) +
+                             ", which is not read");
+        }
+        chunked = true;
+    }
 }
 
 }  // namespace
@@ -144,7 +157,7 @@ void KsHttpReply::readHead() {
             const std::string_view name = trimmed(line.substr(0, colon));
             const std::string_view value = trimmed(line.substr(colon + 1));
             if (equalsIgnoringCase(name, "Transfer-Encoding")) {
-                chunked = endsInChunked(value);
+                takeTransferCodings(value, chunked);
             } else if (equalsIgnoringCase(name, "Content-Length")) {
                 size_t length = 0;
                 if (!readLength(value, length) || (haveLength && length != m_contentLength)) {

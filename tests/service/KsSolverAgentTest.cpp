@@ -116,6 +116,11 @@ TEST(KsSolverAgent, EveryKindOfReplyEndsInTheAnswerOrAClearError) {
     const std::string whole = okReply("<![CDATA[" + longText + "]]>");
     const std::string closeDelimited =
         "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n" + kstest::soapResponseEnvelope("solve", "open");
+    // Codings listed over two headers read as one list.
+    std::string twoCodingHeaders =
+        kstest::chunkedHttpReply("HTTP/1.1 200 OK", kstest::soapResponseEnvelope("solve", "two"), 7);
+    twoCodingHeaders.replace(twoCodingHeaders.find("Transfer-Encoding: chunked"), 26,
+                             "Transfer-Encoding: identity\r\nTransfer-Encoding: Chunked");
     const std::string reset = "socket error receiving data: Connection reset by peer";
     const std::string fault = "There was a communication problem with server, SOAP error message: ";
     const struct {
@@ -151,6 +156,14 @@ TEST(KsSolverAgent, EveryKindOfReplyEndsInTheAnswerOrAClearError) {
          "the reply of the solver service was cut off inside its chunked body"},
         {"a bad chunk size", {ReplyMode::whole, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"}, "",
          "the solver service sent a bad chunk size"},
+        {"chunked after identity, over two headers", {ReplyMode::whole, twoCodingHeaders}, "two", ""},
+        {"a gzip body", {ReplyMode::whole, "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n"}, "",
+         "the solver service sent its reply in the transfer coding gzip, which is not read"},
+        {"chunked twice, over two headers",
+         {ReplyMode::whole,
+          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n"},
+         "",
+         "the solver service sent a coding after chunked: chunked"},
         {"a bad Content-Length", {ReplyMode::whole, "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n"}, "",
          "the solver service sent a bad Content-Length: -5"},
         {"an interim 100 first", {ReplyMode::whole, "HTTP/1.1 100 Continue\r\n\r\n" + okReply("late")}, "late", ""},
