@@ -459,7 +459,8 @@ private:
     }
 
     void uncarried(std::string_view name) {
-        fail("the " + std::string(name) + " section is not read from MPS files, and the model cannot be solved without it");
+        fail("the " + std::string(name) +
+             " section is not read from MPS files, and the model cannot be solved without it");
     }
 
     void sectionCard(std::string_view card, const std::vector<Word>& words) {
