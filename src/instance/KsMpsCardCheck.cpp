@@ -381,13 +381,13 @@ private:
             fail("the byte " + hexByte(static_cast<unsigned char>(card[bad])) + " is not text");
             return card;
         }
+        const bool tabsToLayOut = m_section == kBounds && !m_bFreeFormat && card.find('\t') != std::string_view::npos;
         // Most cards are data cards too short to hold a field too long: they
         // need no words (a section's or a sense's card does) unless they are blank.
-        if (!card.empty() && card[0] == ' ' && card.size() <= kMaxFieldLength && !m_bSenseExpected &&
-            !(m_section == kBounds && !m_bFreeFormat && card.find('\t') != std::string_view::npos)) {
+        if (!card.empty() && card[0] == ' ' && card.size() <= kMaxFieldLength && !m_bSenseExpected && !tabsToLayOut) {
             return card.find_first_not_of(" \t") == std::string_view::npos ? card : dataCard(card);
         }
-        if (m_section == kBounds && !m_bFreeFormat && card.find('\t') != std::string_view::npos) {
+        if (tabsToLayOut) {
             m_card = withoutTabs(card);
             card = m_card;
         }
