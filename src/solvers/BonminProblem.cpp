@@ -1,21 +1,27 @@
 #include "BonminProblem.h"
 
-#include "DefaultSolver.h"
 #include "ErrorClass.h"
+#include "InstanceNlp.h"
 #include "KsGeneral.h"
 
 #include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <map>
-#include <vector>
 
 namespace {
 
-// Where a variable without an initial value starts, moved into its bounds.
-constexpr double kDefaultStart = 1.7171;
-
-double* writable(const double* x) { return const_cast<double*>(x); }
+// A bound a rounding error away from an integer is that integer.
+void integralBounds(char type, double& lower, double& upper) {
+    if (type != 'I' && type != 'B') return;
+    const double tolerance = 1e-9;
+    lower = std::ceil(lower - tolerance);
+    upper = std::floor(upper + tolerance);
+    if (type == 'B') {
+        lower = std::max(lower, 0.0);
+        upper = std::min(upper, 1.0);
+    }
+}
 
 }  // namespace
 
@@ -26,46 +32,21 @@ BonminProblem::~BonminProblem() = default;
 
 template <typename Body>
 bool BonminProblem::guarded(Body body) {
-    try {
-        return body();
-    } catch (const ErrorClass& e) {
-        if (m_sCallbackError.empty()) m_sCallbackError = e.m_sErrorMessage;
-        return false;
-    }
-}
-
-bool BonminProblem::maximises() {
-    if (m_instance->getObjectiveNumber() < 1) return false;
-    const std::string* senses = m_instance->getObjectiveMaxOrMins();
-    return senses == nullptr || senses[0] != "min";
+    return InstanceNlp::guarded(m_sCallbackError, InstanceNlp::KeptError::first, body);
 }
 
 bool BonminProblem::get_nlp_info(int& n, int& m, int& nnz_jac_g, int& nnz_h_lag) {
     return guarded([&] {
-        n = m_instance->getVariableNumber();
-        m = m_instance->getConstraintNumber();
-        m_instance->prepareDerivatives();
-        // Plain function values from the trees from here on, not through the tape.
-        m_instance->m_bUseExpressionTreeValues = true;
-        nnz_jac_g = m_instance->getJacobianSparsityPattern()->valueSize;
-        nnz_h_lag = 0;
-        if (m_instance->getNumberOfNonlinearExpressions() > 0 || m_instance->getNumberOfQuadraticTerms() > 0) {
-            // Null when no variable occurs nonlinearly after all.
-            const SparseHessianMatrix* hessian = m_instance->getLagrangianHessianSparsityPattern();
-            if (hessian != nullptr) nnz_h_lag = hessian->hessDimension;
-        } else {
-            std::cout << "This is a linear program" << std::endl;
-        }
+        InstanceNlp nlp(*m_instance);
+        nlp.sizes(n, m, nnz_jac_g, nnz_h_lag, InstanceNlp::FunctionValues::fromTrees);
+        if (nlp.isLinear()) std::cout << "This is a linear program" << std::endl;
         return true;
     });
 }
 
 bool BonminProblem::get_scaling_parameters(double& obj_scaling, bool& use_x_scaling, int,
                                            double*, bool& use_g_scaling, int, double*) {
-    // Neutral values: the sign of a maximisation is already in the objective.
-    obj_scaling = 1.0;
-    use_x_scaling = false;
-    use_g_scaling = false;
+    InstanceNlp::neutralScaling(obj_scaling, use_x_scaling, use_g_scaling);
     return true;
 }
 
@@ -118,70 +99,23 @@ bool BonminProblem::get_constraints_linearity(int m, int* const_types) {
 void bonminBounds(KsInstance& instance, int j, double& lower, double& upper) {
     lower = instance.getVariableLowerBounds()[j];
     upper = instance.getVariableUpperBounds()[j];
-    const char type = instance.getVariableTypes()[j];
-    if (type != 'I' && type != 'B') return;
-    // A bound a rounding error away from an integer is that integer.
-    const double tolerance = 1e-9;
-    lower = std::ceil(lower - tolerance);
-    upper = std::floor(upper + tolerance);
-    if (type == 'B') {
-        lower = std::max(lower, 0.0);
-        upper = std::min(upper, 1.0);
-    }
+    integralBounds(instance.getVariableTypes()[j], lower, upper);
 }
 
 bool BonminProblem::get_bounds_info(int n, double* x_l, double* x_u, int m,
                                     double* g_l, double* g_u) {
     return guarded([&] {
-        for (int i = 0; i < n; ++i) bonminBounds(*m_instance, i, x_l[i], x_u[i]);
-        if (m > 0) {
-            const double* rowLower = m_instance->getConstraintLowerBounds();
-            const double* rowUpper = m_instance->getConstraintUpperBounds();
-            for (int i = 0; i < m; ++i) {
-                g_l[i] = rowLower[i];
-                g_u[i] = rowUpper[i];
-            }
-        }
+        InstanceNlp(*m_instance).bounds(n, x_l, x_u, m, g_l, g_u);
+        const char* types = m_instance->getVariableTypes();
+        for (int j = 0; j < n; ++j) integralBounds(types[j], x_l[j], x_u[j]);
         return true;
     });
 }
 
-void BonminProblem::setStartingValues(int n, double* x) {
-    const int count = m_option != nullptr ? m_option->getNumberOfInitialVariableValues() : 0;
-    const double* lower = m_instance->getVariableLowerBounds();
-    const double* upper = m_instance->getVariableUpperBounds();
-    std::vector<bool> given(static_cast<std::size_t>(n), false);
-    if (count > 0) {
-        try {
-            IndexValue** values = m_option->getInitialVariableValues();
-            for (int k = 0; k < count; ++k) {
-                if (values[k] == nullptr) continue;
-                checkInitialValue(*values[k], n, lower, upper);
-                x[values[k]->idx] = values[k]->value;
-                given[static_cast<std::size_t>(values[k]->idx)] = true;
-            }
-        } catch (const ErrorClass&) {
-            // The values taken so far stay; the rest start at the default.
-            std::cout << "Error in BonminProblem::get_starting_point (KsBonminSolver)" << std::endl
-                      << std::endl
-                      << std::endl;
-        }
-    }
-    for (int i = 0; i < n; ++i) {
-        if (given[static_cast<std::size_t>(i)]) continue;
-        if (lower[i] <= kDefaultStart && kDefaultStart <= upper[i]) {
-            x[i] = kDefaultStart;
-        } else if (lower[i] > kDefaultStart) {
-            x[i] = lower[i];
-        } else {
-            x[i] = upper[i];
-        }
-    }
-}
-
 bool BonminProblem::get_starting_point(int n, double* x) {
     return guarded([&] {
-        setStartingValues(n, x);
+        InstanceNlp(*m_instance)
+            .startingValues(n, x, m_option, "Error in BonminProblem::get_starting_point (KsBonminSolver)");
         // Prepares the instance's evaluation state for the point.
         m_instance->calculateAllObjectiveFunctionValues(x, nullptr, nullptr, true, 0);
         return true;
@@ -190,61 +124,27 @@ bool BonminProblem::get_starting_point(int n, double* x) {
 
 bool BonminProblem::eval_f(int, const double* x, bool new_x, double& obj_value) {
     return guarded([&] {
-        obj_value = 0.0;
-        if (m_instance->getObjectiveNumber() > 0) {
-            const double* values =
-                m_instance->calculateAllObjectiveFunctionValues(writable(x), nullptr, nullptr, new_x, 0);
-            obj_value = objectiveSign() * values[0];
-        }
+        InstanceNlp(*m_instance).objective(x, new_x, obj_value);
         return !std::isnan(obj_value);
     });
 }
 
 bool BonminProblem::eval_grad_f(int n, const double* x, bool new_x, double* grad_f) {
     return guarded([&] {
-        if (m_instance->getObjectiveNumber() < 1) {
-            for (int i = 0; i < n; ++i) grad_f[i] = 0.0;
-            return true;
-        }
-        const double* gradient =
-            m_instance->calculateObjectiveFunctionGradient(writable(x), nullptr, nullptr, -1, new_x, 1);
-        const double sign = objectiveSign();
-        for (int i = 0; i < n; ++i) grad_f[i] = sign * gradient[i];
+        InstanceNlp(*m_instance).objectiveGradient(n, x, new_x, grad_f);
         return true;
     });
 }
 
 bool BonminProblem::eval_g(int, const double* x, bool new_x, int m, double* g) {
-    return guarded([&] {
-        if (m < 1) return true;
-        const double* values =
-            m_instance->calculateAllConstraintFunctionValues(writable(x), nullptr, nullptr, new_x, 0);
-        for (int i = 0; i < m; ++i) {
-            if (std::isnan(values[i])) return false;
-            g[i] = values[i];
-        }
-        return true;
-    });
+    return guarded([&] { return InstanceNlp(*m_instance).constraints(x, new_x, m, g); });
 }
 
 bool BonminProblem::eval_jac_g(int, const double* x, bool new_x, int m,
                                int nele_jac, int* iRow, int* jCol,
                                double* values) {
     return guarded([&] {
-        if (values != nullptr) {
-            const SparseJacobianMatrix* jacobian =
-                m_instance->calculateAllConstraintFunctionGradients(writable(x), nullptr, nullptr, new_x, 1);
-            for (int k = 0; k < nele_jac; ++k) values[k] = jacobian->values[k];
-            return true;
-        }
-        const SparseJacobianMatrix* pattern = m_instance->getJacobianSparsityPattern();
-        int next = 0;
-        for (int row = 0; row < m; ++row) {
-            for (int k = pattern->starts[row]; k < pattern->starts[row + 1] && next < nele_jac; ++k, ++next) {
-                iRow[next] = row;
-                jCol[next] = pattern->indexes[k];
-            }
-        }
+        InstanceNlp(*m_instance).constraintJacobian(x, new_x, m, nele_jac, iRow, jCol, values);
         return true;
     });
 }
@@ -253,23 +153,7 @@ bool BonminProblem::eval_h(int, const double* x, bool new_x, double obj_factor,
                            int, const double* lambda, bool, int nele_hess,
                            int* iRow, int* jCol, double* values) {
     return guarded([&] {
-        // A linear problem has no Hessian entries, and no pattern to take them from.
-        if (nele_hess < 1) return true;
-        if (values != nullptr) {
-            // f went to the library negated for a maximisation; its curvature goes the same way.
-            double objectiveWeight = objectiveSign() * obj_factor;
-            const SparseHessianMatrix* hessian =
-                m_instance->calculateLagrangianHessian(writable(x), &objectiveWeight, writable(lambda), new_x, 2);
-            for (int k = 0; k < nele_hess; ++k) values[k] = hessian->hessValues[k];
-            return true;
-        }
-        const SparseHessianMatrix* pattern = m_instance->getLagrangianHessianSparsityPattern();
-        if (pattern == nullptr) throw ErrorClass("the Hessian of the Lagrangian has no sparsity pattern");
-        // The instance keeps the upper triangle, the library wants the lower one.
-        for (int k = 0; k < nele_hess; ++k) {
-            iRow[k] = pattern->hessColIdx[k];
-            jCol[k] = pattern->hessRowIdx[k];
-        }
+        InstanceNlp(*m_instance).lagrangianHessian(x, new_x, obj_factor, lambda, nele_hess, iRow, jCol, values);
         return true;
     });
 }

@@ -16,10 +16,10 @@ void bonminBounds(KsInstance& instance, int j, double& lower, double& upper);
 // the Bonmin module's problem class. Every number comes from the instance; a
 // maximisation is handed over negated, since Bonmin minimises.
 //
-// An ErrorClass raised inside a callback never leaves it: the library would
-// swallow it and carry on as if nothing had happened. The callback keeps the
-// first message in m_sCallbackError and answers false; the adapter turns the
-// message into its error result after the run.
+// An ErrorClass or library exception raised inside a callback never leaves it:
+// the library would swallow it and carry on as if nothing had happened. The
+// callback keeps the first message in m_sCallbackError and answers false; the
+// adapter turns the message into its error result after the run.
 class BonminProblem : public KsMinlpCallbacks {
 public:
     // Neither pointer is owned; option may be null.
@@ -51,13 +51,9 @@ public:
     std::string m_sCallbackError;
 
 private:
-    // The first objective is maximised: Bonmin gets it negated.
-    bool maximises();
-    double objectiveSign() { return maximises() ? -1.0 : 1.0; }
-    // Runs body; an ErrorClass it raises is kept and the callback answers false.
+    // Runs body; a failure it raises is kept and the callback answers false.
     template <typename Body>
     bool guarded(Body body);
-    void setStartingValues(int n, double* x);
 };
 
 #endif

@@ -1,17 +1,14 @@
 #include "IpoptProblem.h"
 
-#include "DefaultSolver.h"
 #include "ErrorClass.h"
+#include "InstanceNlp.h"
 #include "KsNumberText.h"
 #include "KsrLWriter.h"
 #include "KsVersion.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <exception>
 #include <functional>
-#include <iostream>
 #include <iterator>
 #include <vector>
 
@@ -76,8 +73,6 @@ const FinalStatus& finalStatus(int code) {
     return kFinalStatuses[code];
 }
 
-const double kDefaultStart = 1.7171;
-
 // The instance works on points it does not change, through non-const pointers.
 double* point(const double* x) { return const_cast<double*>(x); }
 
@@ -92,19 +87,7 @@ IpoptProblem::IpoptProblem(KsInstance* instance, KsOption* option, KsResult* res
 
 template <typename Body>
 bool IpoptProblem::guarded(Body body) {
-    try {
-        return body();
-    } catch (const ErrorClass& e) {
-        *m_sIpoptErrorMsg = e.m_sErrorMessage;
-    } catch (const std::exception& e) {
-        *m_sIpoptErrorMsg = e.what();
-    }
-    return false;
-}
-
-double IpoptProblem::objectiveSign() {
-    if (m_instance->getObjectiveNumber() < 1) return 1.0;
-    return m_instance->getObjectiveMaxOrMins()[0] == "min" ? 1.0 : -1.0;
+    return InstanceNlp::guarded(*m_sIpoptErrorMsg, InstanceNlp::KeptError::last, body);
 }
 
 bool IpoptProblem::get_nlp_info(int& n, int& m, int& nnz_jac_g, int& nnz_h_lag) {
@@ -118,46 +101,23 @@ bool IpoptProblem::get_nlp_info(int& n, int& m, int& nnz_jac_g, int& nnz_h_lag) 
             throw ErrorClass("Ipopt does not solve problems with semi-continuous or semi-integer variables");
         }
         if (instance.getNumberOfStringVariables() > 0) throw ErrorClass("Ipopt can only handle numeric variables");
-        n = instance.getVariableNumber();
-        m = instance.getConstraintNumber();
-        instance.prepareDerivatives();
         // Values come from the tape the derivatives use: walking the trees
         // at every point costs many times more on a large model.
-        instance.m_bUseExpressionTreeValues = false;
-        const SparseJacobianMatrix* jacobian = instance.getJacobianSparsityPattern();
-        nnz_jac_g = jacobian != nullptr ? jacobian->valueSize : 0;
-        nnz_h_lag = 0;
-        if (instance.getNumberOfNonlinearExpressions() > 0 || instance.getNumberOfQuadraticTerms() > 0) {
-            const SparseHessianMatrix* hessian = instance.getLagrangianHessianSparsityPattern();
-            if (hessian != nullptr) nnz_h_lag = hessian->hessDimension;
-        }
+        InstanceNlp(instance).sizes(n, m, nnz_jac_g, nnz_h_lag, InstanceNlp::FunctionValues::fromTape);
         return true;
     });
 }
 
 bool IpoptProblem::get_bounds_info(int n, double* x_l, double* x_u, int m, double* g_l, double* g_u) {
     return guarded([&] {
-        // An absent bound is the largest double, which Ipopt takes as infinite.
-        const double* lower = m_instance->getVariableLowerBounds();
-        const double* upper = m_instance->getVariableUpperBounds();
-        std::copy(lower, lower + n, x_l);
-        std::copy(upper, upper + n, x_u);
-        if (m > 0) {
-            const double* rowLower = m_instance->getConstraintLowerBounds();
-            const double* rowUpper = m_instance->getConstraintUpperBounds();
-            std::copy(rowLower, rowLower + m, g_l);
-            std::copy(rowUpper, rowUpper + m, g_u);
-        }
+        InstanceNlp(*m_instance).bounds(n, x_l, x_u, m, g_l, g_u);
         return true;
     });
 }
 
 bool IpoptProblem::get_scaling_parameters(double& obj_scaling, bool& use_x_scaling, int, double*,
                                           bool& use_g_scaling, int, double*) {
-    // A maximisation is negated in the callbacks already.
-    obj_scaling = 1.0;
-    use_x_scaling = false;
-    use_g_scaling = false;
+    InstanceNlp::neutralScaling(obj_scaling, use_x_scaling, use_g_scaling);
     return true;
 }
 
@@ -171,33 +131,8 @@ bool IpoptProblem::get_starting_point(int n, bool, double* x, bool init_z, doubl
             std::fill(z_U, z_U + n, 0.0);
         }
         if (init_lambda) std::fill(lambda, lambda + m, 0.0);
-        const double* lower = m_instance->getVariableLowerBounds();
-        const double* upper = m_instance->getVariableUpperBounds();
-        std::vector<bool> given(static_cast<size_t>(n), false);
-        const int count = m_option != nullptr ? m_option->getNumberOfInitialVariableValues() : 0;
-        IndexValue** values = count > 0 ? m_option->getInitialVariableValues() : nullptr;
-        try {
-            for (int k = 0; k < count; ++k) {
-                const IndexValue* entry = values[k];
-                if (entry == nullptr) continue;
-                checkInitialValue(*entry, n, lower, upper);
-                x[entry->idx] = entry->value;
-                given[static_cast<size_t>(entry->idx)] = true;
-            }
-        } catch (const ErrorClass&) {
-            // The values taken so far stay; the rest start from the default.
-            std::cout << "Error in IpoptProblem::get_starting_point (KsIpoptSolver, line 247)\n\n\n";
-        }
-        for (int i = 0; i < n; ++i) {
-            if (given[static_cast<size_t>(i)]) continue;
-            if (lower[i] > kDefaultStart) {
-                x[i] = lower[i];
-            } else if (upper[i] < kDefaultStart) {
-                x[i] = upper[i];
-            } else {
-                x[i] = kDefaultStart;
-            }
-        }
+        InstanceNlp(*m_instance)
+            .startingValues(n, x, m_option, "Error in IpoptProblem::get_starting_point (KsIpoptSolver, line 247)");
         if (m_instance->getObjectiveNumber() > 0) m_instance->calculateAllObjectiveFunctionValues(x, true);
         return true;
     });
@@ -205,62 +140,27 @@ bool IpoptProblem::get_starting_point(int n, bool, double* x, bool init_z, doubl
 
 bool IpoptProblem::eval_f(int, const double* x, bool new_x, double& obj_value) {
     return guarded([&] {
-        obj_value = 0.0;
-        if (m_instance->getObjectiveNumber() > 0) {
-            obj_value = objectiveSign() *
-                        m_instance->calculateAllObjectiveFunctionValues(point(x), nullptr, nullptr, new_x, 0)[0];
-        }
+        InstanceNlp(*m_instance).objective(x, new_x, obj_value);
         return true;
     });
 }
 
 bool IpoptProblem::eval_grad_f(int n, const double* x, bool new_x, double* grad_f) {
     return guarded([&] {
-        if (m_instance->getObjectiveNumber() < 1) {
-            std::fill(grad_f, grad_f + n, 0.0);
-            return true;
-        }
-        const double sign = objectiveSign();
-        const double* gradient =
-            m_instance->calculateObjectiveFunctionGradient(point(x), nullptr, nullptr, -1, new_x, 1);
-        for (int j = 0; j < n; ++j) grad_f[j] = sign * gradient[j];
+        InstanceNlp(*m_instance).objectiveGradient(n, x, new_x, grad_f);
         return true;
     });
 }
 
 bool IpoptProblem::eval_g(int, const double* x, bool new_x, int m, double* g) {
-    return guarded([&] {
-        if (m < 1) return true;
-        const double* values = m_instance->calculateAllConstraintFunctionValues(point(x), nullptr, nullptr, new_x, 0);
-        for (int i = 0; i < m; ++i) {
-            // Ipopt treats the false return as an evaluation error.
-            if (std::isnan(values[i])) return false;
-            g[i] = values[i];
-        }
-        return true;
-    });
+    // Ipopt treats the false return as an evaluation error.
+    return guarded([&] { return InstanceNlp(*m_instance).constraints(x, new_x, m, g); });
 }
 
 bool IpoptProblem::eval_jac_g(int, const double* x, bool new_x, int m, int nele_jac, int* iRow, int* jCol,
                               double* values) {
     return guarded([&] {
-        if (values == nullptr) {
-            const SparseJacobianMatrix* pattern = m_instance->getJacobianSparsityPattern();
-            if (pattern == nullptr) return true;
-            int entry = 0;
-            for (int i = 0; i < m; ++i) {
-                for (int k = pattern->starts[i]; k < pattern->starts[i + 1]; ++k) {
-                    iRow[entry] = i;
-                    jCol[entry] = pattern->indexes[k];
-                    ++entry;
-                }
-            }
-            return true;
-        }
-        if (nele_jac < 1) return true;
-        const SparseJacobianMatrix* jacobian =
-            m_instance->calculateAllConstraintFunctionGradients(point(x), nullptr, nullptr, new_x, 1);
-        std::copy(jacobian->values, jacobian->values + nele_jac, values);
+        InstanceNlp(*m_instance).constraintJacobian(x, new_x, m, nele_jac, iRow, jCol, values);
         return true;
     });
 }
@@ -268,24 +168,7 @@ bool IpoptProblem::eval_jac_g(int, const double* x, bool new_x, int m, int nele_
 bool IpoptProblem::eval_h(int, const double* x, bool new_x, double obj_factor, int, const double* lambda, bool,
                           int nele_hess, int* iRow, int* jCol, double* values) {
     return guarded([&] {
-        if (values == nullptr) {
-            // The instance's pattern holds one triangle; Ipopt is given it with
-            // rows and columns exchanged, the other one.
-            const SparseHessianMatrix* pattern = m_instance->getLagrangianHessianSparsityPattern();
-            for (int i = 0; i < nele_hess && pattern != nullptr; ++i) {
-                iRow[i] = pattern->hessColIdx[i];
-                jCol[i] = pattern->hessRowIdx[i];
-            }
-            return true;
-        }
-        // A linear program has no entries, and the instance then no Hessian.
-        if (nele_hess < 1) return true;
-        double objectiveWeight = objectiveSign() * obj_factor;
-        // The instance wants a multiplier array even without constraints.
-        double noRows = 0.0;
-        const SparseHessianMatrix* hessian = m_instance->calculateLagrangianHessian(
-            point(x), &objectiveWeight, lambda != nullptr ? point(lambda) : &noRows, new_x, 2);
-        std::copy(hessian->hessValues, hessian->hessValues + nele_hess, values);
+        InstanceNlp(*m_instance).lagrangianHessian(x, new_x, obj_factor, lambda, nele_hess, iRow, jCol, values);
         return true;
     });
 }
@@ -343,7 +226,7 @@ void IpoptProblem::fillResult(int status, const double* x, const double* z_L, co
         // Duals and reduced costs with the signs of the instance's own
         // objective, as the linear solvers report them: Ipopt's multipliers
         // belong to the minimisation it solved. (+ 0.0 turns a -0 into 0.)
-        const double sign = objectiveSign();
+        const double sign = InstanceNlp(instance).objectiveSign();
         if (n > 0 && x != nullptr) m_result->setVariableValues(0, x);
         if (m > 0 && lambda != nullptr) {
             std::vector<double> y(static_cast<size_t>(m));

@@ -46,8 +46,6 @@ public:
     bool m_bResultRefused;
 
 private:
-    // 1 for a minimisation (or no objective), -1 for a maximisation.
-    double objectiveSign();
     void fillResult(int status, const double* x, const double* z_L, const double* z_U, const double* lambda);
     template <typename Body>
     bool guarded(Body body);

@@ -76,6 +76,52 @@ TEST(BonminProblem, TheHessianIsThatOfTheObjectiveAsHandedOver) {
     }
 }
 
+// The library may pass no multipliers, without constraints above all; the
+// instance still wants an array, and the rows then weigh nothing.
+TEST(BonminProblem, TheHessianWithoutMultipliersIsTheObjectives) {
+    // (x0 - 1.3)^2 + (x1 - 2.7)^2 + x0 exp(x1), without constraints.
+    const std::string unconstrained =
+        "<ksil><instanceData><variables numberOfVariables=\"2\"><var lb=\"-INF\"/><var lb=\"-INF\"/></variables>"
+        "<objectives numberOfObjectives=\"1\"><obj maxOrMin=\"min\" numberOfObjCoef=\"0\"/></objectives>"
+        "<nonlinearExpressions numberOfNonlinearExpressions=\"1\"><nl idx=\"-1\"><sum>" +
+        std::string(kstest::kDistanceTree) +
+        "<times><variable idx=\"0\"/><exp><variable idx=\"1\"/></exp></times></sum></nl>"
+        "</nonlinearExpressions></instanceData></ksil>";
+    const struct {
+        const char* label;
+        std::string ksil;
+        int rows;
+    } cases[] = {
+        {"no constraints", unconstrained, 0},
+        {"a nonlinear row, weighing nothing", kstest::distanceProblem(true, true), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        KsiLReader reader;
+        BonminProblem problem(reader.readKsiL(c.ksil), nullptr);
+        const Sizes s = sizesOf(problem);
+        ASSERT_EQ(s.m, c.rows);
+        ASSERT_GT(s.hessian, 0);
+        std::vector<int> rows(static_cast<std::size_t>(s.hessian)), columns(rows.size());
+        ASSERT_TRUE(problem.eval_h(s.n, nullptr, true, 1.0, s.m, nullptr, true, s.hessian, rows.data(),
+                                   columns.data(), nullptr));
+        const std::vector<double> x = {0.4, 1.7};
+        const double w = 0.7;
+        std::vector<double> values(rows.size(), std::numeric_limits<double>::quiet_NaN());
+        ASSERT_TRUE(problem.eval_h(s.n, x.data(), true, w, s.m, nullptr, true, s.hessian, nullptr, nullptr,
+                                   values.data()))
+            << problem.m_sCallbackError;
+        std::vector<kstest::MatrixEntry> entries;
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            entries.push_back({static_cast<std::size_t>(rows[k]), static_cast<std::size_t>(columns[k]), values[k]});
+        }
+        const std::vector<double> noWeights(static_cast<std::size_t>(s.m), 0.0);
+        const auto function = [&](const std::vector<double>& at) { return lagrangian(problem, s, w, noWeights, at); };
+        EXPECT_TRUE(kstest::allNear(kstest::denseFromEntries(2, 2, entries, true), kstest::centralHessian(function, x),
+                                    1e-5));
+    }
+}
+
 // No variable occurs nonlinearly: no Hessian entries and no pattern to take them from.
 TEST(BonminProblem, ALinearProblemHasNoHessian) {
     KsiLReader reader;
