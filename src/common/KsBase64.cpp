@@ -26,10 +26,17 @@ constexpr DecodeTable kDecode;
 }  // namespace
 
 std::string encodeBase64(const unsigned char* bytes, int size) {
-    if (bytes == nullptr || size <= 0) return std::string();
+    std::string text;
+    appendBase64(text, bytes, size);
+    return text;
+}
+
+void appendBase64(std::string& text, const unsigned char* bytes, int size) {
+    if (bytes == nullptr || size <= 0) return;
     const size_t n = static_cast<size_t>(size);
-    std::string text((n + 2) / 3 * 4, '=');
-    char* out = &text[0];
+    const size_t at = text.size();
+    text.resize(at + base64Length(n), '=');
+    char* out = &text[at];
     size_t k = 0;
     for (; k + 3 <= n; k += 3) {
         const unsigned group = (unsigned(bytes[k]) << 16) | (unsigned(bytes[k + 1]) << 8) | bytes[k + 2];
@@ -48,7 +55,6 @@ std::string encodeBase64(const unsigned char* bytes, int size) {
         out[1] = kAlphabet[(group >> 12) & 63];
         out[2] = kAlphabet[(group >> 6) & 63];
     }
-    return text;
 }
 
 std::string decodeBase64(const char* text, bool* wellFormed) {

@@ -5,6 +5,9 @@
 // system writes names the same namespace, schema location and stylesheets.
 namespace KsDocumentSettings {
 
+// The declaration every written document starts with.
+inline constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
 // Domain-style name of the documents' namespace.
 inline constexpr const char* kNamespaceName = "kssolverservice.example.org";
 

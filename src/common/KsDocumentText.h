@@ -5,9 +5,82 @@
 #include "KsNumberText.h"
 #include "KsXmlText.h"
 
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <utility>
+
+// The pieces every element of the written formats is made of, appended to the
+// text in place: writers that fill one string of a measured size build no
+// string of their own for an attribute or a number.
+
+inline void appendInteger(std::string& out, int value) {
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// The line end that writers put after elements only when asked for white space.
+inline void appendLineEnd(std::string& out, bool whiteSpace) {
+    if (whiteSpace) out += '\n';
+}
+
+// lead (one blank, or two where a format has them), name="value", the value escaped.
+inline void appendAttributeStart(std::string& out, std::string_view name, std::string_view lead) {
+    out += lead;
+    out += name;
+    out += "=\"";
+}
+inline void appendAttribute(std::string& out, std::string_view name, std::string_view value,
+                            std::string_view lead = " ") {
+    appendAttributeStart(out, name, lead);
+    appendXmlAttribute(out, value);
+    out += '"';
+}
+inline void appendIntegerAttribute(std::string& out, std::string_view name, int value, std::string_view lead = " ") {
+    appendAttributeStart(out, name, lead);
+    appendInteger(out, value);
+    out += '"';
+}
+inline void appendNumberAttribute(std::string& out, std::string_view name, double value,
+                                  std::string_view lead = " ") {
+    appendAttributeStart(out, name, lead);
+    out += doubleToString(value);
+    out += '"';
+}
+
+// "<tag", to be followed by attributes and ">".
+inline void appendOpenStartTag(std::string& out, std::string_view tag) {
+    out += '<';
+    out += tag;
+}
+inline void appendStartTag(std::string& out, std::string_view tag) {
+    appendOpenStartTag(out, tag);
+    out += '>';
+}
+inline void appendEndTag(std::string& out, std::string_view tag) {
+    out += "</";
+    out += tag;
+    out += '>';
+}
+
+// The root start tag with the namespace and schema location every written
+// document carries, ending in " >", without a line end.
+inline void appendRootStartTag(std::string& out, std::string_view root, std::string_view schemaFile) {
+    using namespace KsDocumentSettings;
+    appendOpenStartTag(out, root);
+    out += " xmlns=\"";
+    out += kNamespaceName;
+    out += "\"   xmlns:xsi=\"";
+    out += kSchemaInstanceNamespace;
+    out += "\" xsi:schemaLocation=\"";
+    out += kNamespaceName;
+    out += ' ';
+    out += kSchemaBaseUrl;
+    out += kSchemaVersion;
+    out += '/';
+    out += schemaFile;
+    out += "\" >";
+}
 
 // The text of a document under construction, with the pieces every element of
 // the written formats is made of: strings escaped for XML, doubles through
@@ -22,44 +95,34 @@ public:
         m_sText += '\n';
     }
     void text(std::string_view value) { appendXmlText(m_sText, value); }
-    void number(int value) { m_sText += std::to_string(value); }
+    void number(int value) { appendInteger(m_sText, value); }
     void number(double value) { m_sText += doubleToString(value); }
 
     // name="value" after one blank.
-    void attribute(std::string_view name, std::string_view value) {
-        m_sText += ' ';
-        m_sText += name;
-        m_sText += "=\"";
-        appendXmlAttribute(m_sText, value);
-        m_sText += '"';
-    }
+    void attribute(std::string_view name, std::string_view value) { appendAttribute(m_sText, name, value); }
     void attributeIfSet(std::string_view name, const std::string& value) {
         if (!value.empty()) attribute(name, value);
     }
-    void countAttribute(std::string_view name, int value) { attribute(name, std::to_string(value)); }
-    void numberAttribute(std::string_view name, double value) { attribute(name, doubleToString(value)); }
+    void countAttribute(std::string_view name, int value) { appendIntegerAttribute(m_sText, name, value); }
+    void numberAttribute(std::string_view name, double value) { appendNumberAttribute(m_sText, name, value); }
 
     // "<tag", to be followed by attributes and ">".
-    void openStartTag(std::string_view tag) {
-        m_sText += '<';
-        m_sText += tag;
-    }
+    void openStartTag(std::string_view tag) { appendOpenStartTag(m_sText, tag); }
     // "</tag>" and the line end.
     void endTagLine(std::string_view tag) {
-        m_sText += "</";
-        m_sText += tag;
-        m_sText += ">\n";
+        appendEndTag(m_sText, tag);
+        m_sText += '\n';
     }
 
     // One line <tag>text</tag>.
     void textElement(std::string_view tag, const std::string& value) {
-        startTag(tag);
+        appendStartTag(m_sText, tag);
         text(value);
         endTagLine(tag);
     }
     template <class Number>
     void numberElement(std::string_view tag, Number value) {
-        startTag(tag);
+        appendStartTag(m_sText, tag);
         number(value);
         endTagLine(tag);
     }
@@ -75,23 +138,8 @@ public:
         m_sText += "\"?>";
     }
 
-    // The root start tag with the namespace and schema location every written
-    // document carries, ending in " >", without a line end.
     void rootStartTag(std::string_view root, std::string_view schemaFile) {
-        using namespace KsDocumentSettings;
-        openStartTag(root);
-        m_sText += " xmlns=\"";
-        m_sText += kNamespaceName;
-        m_sText += "\"   xmlns:xsi=\"";
-        m_sText += kSchemaInstanceNamespace;
-        m_sText += "\" xsi:schemaLocation=\"";
-        m_sText += kNamespaceName;
-        m_sText += ' ';
-        m_sText += kSchemaBaseUrl;
-        m_sText += kSchemaVersion;
-        m_sText += '/';
-        m_sText += schemaFile;
-        m_sText += "\" >";
+        appendRootStartTag(m_sText, root, schemaFile);
     }
 
     bool whiteSpace() const { return m_bWhiteSpace; }
@@ -99,12 +147,6 @@ public:
     std::string release() { return std::move(m_sText); }
 
 private:
-    void startTag(std::string_view tag) {
-        m_sText += '<';
-        m_sText += tag;
-        m_sText += '>';
-    }
-
     std::string m_sText;
     bool m_bWhiteSpace;
     bool m_bWriteBase64;

@@ -1,65 +1,78 @@
 #include "KsXmlWriter.h"
 
 #include "KsBase64.h"
+#include "KsDocumentText.h"
 #include "KsXmlText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
 // Differences of neighbours are taken in 64 bits: two ints far apart overflow an int.
 int64_t step(const int* i, int k) { return static_cast<int64_t>(i[k]) - i[k - 1]; }
 
-void appendInt(std::string& out, int value) { out += std::to_string(value); }
-
-void appendLineEnd(std::string& out, bool addWhiteSpace) {
-    if (addWhiteSpace) out += '\n';
+template <class T>
+void appendLittleEndianElements(std::string& out, const T* el, int count) {
+    static_assert(sizeof(T) == 4 || sizeof(T) == 8, "ints and doubles only");
+    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+    // A multiple of 3 bytes, so that only the last piece is padded.
+    constexpr int kElementsAPiece = 3 * 512;
+    unsigned char buffer[kElementsAPiece * sizeof(T)];
+    for (int first = 0; first < count; first += kElementsAPiece) {
+        const int n = std::min(kElementsAPiece, count - first);
+        for (int k = 0; k < n; ++k) {
+            Bits bits;
+            std::memcpy(&bits, el + first + k, sizeof bits);
+            for (std::size_t b = 0; b < sizeof bits; ++b) {
+                buffer[k * sizeof bits + b] = static_cast<unsigned char>(bits >> (8 * b));
+            }
+        }
+        appendBase64(out, buffer, n * static_cast<int>(sizeof(T)));
+    }
 }
 
 void appendIntVectorData(std::string& out, const IntVector* v, bool addWhiteSpace, bool writeBase64) {
     if (v == nullptr || v->numberOfEl <= 0 || v->el == nullptr) return;
     const int n = v->numberOfEl;
     if (writeBase64) {
-        // Each element as 32-bit two's complement, least significant byte first.
-        std::string bytes(static_cast<size_t>(n) * 4, '\0');
-        for (int k = 0; k < n; ++k) {
-            const uint32_t u = static_cast<uint32_t>(v->el[k]);
-            for (int b = 0; b < 4; ++b) bytes[4 * static_cast<size_t>(k) + b] = static_cast<char>(u >> (8 * b));
-        }
         out += "<base64BinaryData sizeOf=\"4\">";
-        out += encodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-        out += "</base64BinaryData>";
+        appendLittleEndianBase64(out, v->el, n);
+        appendEndTag(out, "base64BinaryData");
         appendLineEnd(out, addWhiteSpace);
         return;
     }
-    for (int p = 0; p < n;) {
-        int mult = 1;
-        int incr = 0;
-        getIncrementRun(v->el + p, &mult, &incr, n - p, 0);
-        appendElRun(out, v->el[p], mult, incr);
-        appendLineEnd(out, addWhiteSpace);
-        p += mult;
-    }
+    appendIntRuns(out, v->el, n, 0, [&out, addWhiteSpace] { appendLineEnd(out, addWhiteSpace); });
 }
 
 }  // namespace
 
 void appendElRun(std::string& out, int value, int mult, int incr) {
     out += "<el";
-    if (mult > 1) {
-        out += " mult=\"";
-        appendInt(out, mult);
-        out += '"';
-        if (incr != 0) {
-            out += " incr=\"";
-            appendInt(out, incr);
-            out += '"';
-        }
-    }
+    appendMultAttribute(out, mult);
+    if (mult > 1 && incr != 0) appendIntegerAttribute(out, "incr", incr);
     out += '>';
-    appendInt(out, value);
+    appendInteger(out, value);
     out += "</el>";
+}
+
+void appendRealElRun(std::string& out, double value, int mult) {
+    out += "<el";
+    appendMultAttribute(out, mult);
+    out += '>';
+    out += doubleToString(value);
+    out += "</el>";
+}
+
+void appendLittleEndianBase64(std::string& out, const int* el, int count) {
+    appendLittleEndianElements(out, el, count);
+}
+
+void appendLittleEndianBase64(std::string& out, const double* el, int count) {
+    appendLittleEndianElements(out, el, count);
 }
 
 void getIncrementRun(const int* i, int* mult, int* incr, int size, int defaultIncr) {
@@ -96,9 +109,8 @@ std::string writeIntVectorData(const IntVector* v, bool addWhiteSpace, bool writ
     return out;
 }
 
-std::string writeDocumentHeader(const DocumentHeader* header, bool addWhiteSpace) {
-    std::string out;
-    if (header == nullptr) return out;
+void appendDocumentHeader(std::string& out, const DocumentHeader* header, bool addWhiteSpace) {
+    if (header == nullptr) return;
     const struct {
         const char* tag;
         const std::string& text;
@@ -111,37 +123,31 @@ std::string writeDocumentHeader(const DocumentHeader* header, bool addWhiteSpace
     };
     for (const auto& element : elements) {
         if (element.text.empty()) continue;
-        out += '<';
-        out += element.tag;
-        out += '>';
+        appendStartTag(out, element.tag);
         appendXmlText(out, element.text);
-        out += "</";
-        out += element.tag;
-        out += '>';
+        appendEndTag(out, element.tag);
         appendLineEnd(out, addWhiteSpace);
     }
+}
+
+std::string writeDocumentHeader(const DocumentHeader* header, bool addWhiteSpace) {
+    std::string out;
+    appendDocumentHeader(out, header, addWhiteSpace);
     return out;
 }
 
+// Each attribute followed by one space reads the same as each preceded by one
+// and a space before the ">".
 std::string writeOtherOptionEnumeration(const OtherOptionEnumeration* e, bool addWhiteSpace, bool writeBase64) {
     std::string out;
     if (e == nullptr) return out;
-    out += "<enumeration numberOfEl=\"";
-    appendInt(out, e->numberOfEl);
-    out += "\" ";
-    if (!e->value.empty()) {
-        out += "value=\"";
-        appendXmlAttribute(out, e->value);
-        out += "\" ";
-    }
-    if (!e->description.empty()) {
-        out += "description=\"";
-        appendXmlAttribute(out, e->description);
-        out += "\" ";
-    }
-    out += '>';
+    appendOpenStartTag(out, "enumeration");
+    appendIntegerAttribute(out, "numberOfEl", e->numberOfEl);
+    if (!e->value.empty()) appendAttribute(out, "value", e->value);
+    if (!e->description.empty()) appendAttribute(out, "description", e->description);
+    out += " >";
     appendIntVectorData(out, e, addWhiteSpace, writeBase64);
-    out += "</enumeration>";
+    appendEndTag(out, "enumeration");
     return out;
 }
 
@@ -157,16 +163,12 @@ std::string writeBasisStatus(const BasisStatus* status, bool addWhiteSpace, bool
     };
     for (const auto& entry : lists) {
         if (entry.list == nullptr) continue;
-        out += '<';
-        out += entry.tag;
-        out += " numberOfEl=\"";
-        appendInt(out, entry.list->numberOfEl);
-        out += "\">";
+        appendOpenStartTag(out, entry.tag);
+        appendIntegerAttribute(out, "numberOfEl", entry.list->numberOfEl);
+        out += '>';
         appendLineEnd(out, addWhiteSpace);
         appendIntVectorData(out, entry.list, addWhiteSpace, writeBase64);
-        out += "</";
-        out += entry.tag;
-        out += '>';
+        appendEndTag(out, entry.tag);
         appendLineEnd(out, addWhiteSpace);
     }
     return out;

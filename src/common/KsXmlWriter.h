@@ -1,6 +1,7 @@
 #ifndef KS_KSXMLWRITER_H
 #define KS_KSXMLWRITER_H
 
+#include "KsDocumentText.h"
 #include "KsGeneral.h"
 
 #include <string>
@@ -26,9 +27,37 @@ public:
 // gives *mult 0.
 void getIncrementRun(const int* i, int* mult, int* incr, int size, int defaultIncr);
 
+// mult="n" for a run of more than one element; nothing for a single one.
+inline void appendMultAttribute(std::string& out, int mult) {
+    if (mult > 1) appendIntegerAttribute(out, "mult", mult);
+}
+
 // One <el> element holding value: plain for mult 1, with mult for a run of
 // equal values (incr 0), with mult and incr otherwise.
 void appendElRun(std::string& out, int value, int mult, int incr);
+// The same for a run of mult equal reals, the value written by doubleToString.
+void appendRealElRun(std::string& out, double value, int mult);
+
+// The count elements of el as <el> runs found by getIncrementRun with
+// defaultIncr, afterEach() called after each element (a line end, or a
+// writer's own bookkeeping).
+template <class AfterEach>
+void appendIntRuns(std::string& out, const int* el, int count, int defaultIncr, AfterEach afterEach) {
+    for (int p = 0; p < count;) {
+        int mult = 1;
+        int incr = defaultIncr;
+        getIncrementRun(el + p, &mult, &incr, count - p, defaultIncr);
+        appendElRun(out, el[p], mult, incr);
+        afterEach();
+        p += mult;
+    }
+}
+
+// The Base64 text of the bytes of count elements, each in little-endian order
+// (ints as 32-bit two's complement, doubles as IEEE 754), encoded piece by
+// piece without a copy of the whole array.
+void appendLittleEndianBase64(std::string& out, const int* el, int count);
+void appendLittleEndianBase64(std::string& out, const double* el, int count);
 
 // The number of leading elements equal to a[0] (1 when size is below 2; a NaN stands alone).
 int getRepeatRun(const double* a, int size);
@@ -40,6 +69,7 @@ std::string writeIntVectorData(const IntVector* v, bool addWhiteSpace, bool writ
 // The non-empty header strings as <name>, <source>, <description>, <fileCreator>,
 // <licence> elements, their text escaped; empty for a null header.
 std::string writeDocumentHeader(const DocumentHeader* header, bool addWhiteSpace);
+void appendDocumentHeader(std::string& out, const DocumentHeader* header, bool addWhiteSpace);
 
 // One <enumeration numberOfEl="n" value="..." description="..." > element with
 // its indexes; value and description are left out when empty.

@@ -4,15 +4,10 @@
 #include "KsBase64.h"
 #include "KsDocumentText.h"
 #include "KsNumberText.h"
-#include "KsXmlText.h"
 
-#include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <type_traits>
+#include <string_view>
 
 namespace {
 
@@ -27,9 +22,7 @@ public:
     std::string s;
 
     bool base64() const { return m_bWriteBase64; }
-    void lf() {
-        if (m_bWhiteSpace) s += '\n';
-    }
+    void lf() { appendLineEnd(s, m_bWhiteSpace); }
     // Called between elements.
     void piece() {
         if (m_bMeasuring && s.size() >= kPiece) {
@@ -39,64 +32,19 @@ public:
     }
     std::size_t size() const { return m_measured + s.size(); }
 
-    void integer(int value) {
-        char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        s.append(digits, end);
-    }
-    void number(double value) { s += doubleToString(value); }
-
-    // lead (one or two blanks), name="value".
-    void attributeStart(const char* name, const char* lead) {
-        s += lead;
-        s += name;
-        s += "=\"";
-    }
-    void attribute(const char* name, const std::string& value, const char* lead = " ") {
-        attributeStart(name, lead);
-        appendXmlAttribute(s, value);
-        s += '"';
-    }
-    void integerAttribute(const char* name, int value, const char* lead = " ") {
-        attributeStart(name, lead);
-        integer(value);
-        s += '"';
-    }
-    void numberAttribute(const char* name, double value, const char* lead = " ") {
-        attributeStart(name, lead);
-        number(value);
-        s += '"';
-    }
-
-    // One base64BinaryData block of count elements of sizeOf bytes, each in
-    // little-endian order, encoded piece by piece.
+    // One base64BinaryData block of count elements; the measuring pass only
+    // counts the length of its text.
     template <class T>
     void base64Block(const T* el, int count) {
-        static_assert(sizeof(T) == 4 || sizeof(T) == 8, "ints and doubles only");
-        s += "<base64BinaryData sizeOf=\"";
-        integer(static_cast<int>(sizeof(T)));
-        s += "\"  >";
-        const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(T);
+        appendOpenStartTag(s, "base64BinaryData");
+        appendIntegerAttribute(s, "sizeOf", static_cast<int>(sizeof(T)));
+        s += "  >";
         if (m_bMeasuring) {
-            m_measured += (bytes + 2) / 3 * 4;
+            m_measured += base64Length(static_cast<std::size_t>(count) * sizeof(T));
         } else {
-            // A multiple of 3 and of 8 bytes, so that only the last piece is padded.
-            constexpr int kElementsAPiece = 3 * 512;
-            unsigned char buffer[kElementsAPiece * sizeof(T)];
-            for (int first = 0; first < count; first += kElementsAPiece) {
-                const int n = std::min(kElementsAPiece, count - first);
-                for (int k = 0; k < n; ++k) {
-                    using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
-                    Bits bits;
-                    std::memcpy(&bits, el + first + k, sizeof bits);
-                    for (std::size_t b = 0; b < sizeof bits; ++b) {
-                        buffer[k * sizeof bits + b] = static_cast<unsigned char>(bits >> (8 * b));
-                    }
-                }
-                s += encodeBase64(buffer, n * static_cast<int>(sizeof(T)));
-            }
+            appendLittleEndianBase64(s, el, count);
         }
-        s += "</base64BinaryData>";
+        appendEndTag(s, "base64BinaryData");
         lf();
     }
 
@@ -147,22 +95,15 @@ void writeRuns(KsiLText& out, Entry* const* array, int count, Same same, WriteRu
 }
 
 void sectionStart(KsiLText& out, const char* tag, const char* countName, int count) {
-    out.s += '<';
-    out.s += tag;
-    out.integerAttribute(countName, count);
+    appendOpenStartTag(out.s, tag);
+    appendIntegerAttribute(out.s, countName, count);
     out.s += '>';
     out.lf();
 }
 
 void endTag(KsiLText& out, const char* tag) {
-    out.s += "</";
-    out.s += tag;
-    out.s += '>';
+    appendEndTag(out.s, tag);
     out.lf();
-}
-
-void multAttribute(KsiLText& out, int run) {
-    if (run > 1) out.integerAttribute("mult", run);
 }
 
 void writeVariables(KsiLText& out, const Variables* section) {
@@ -172,12 +113,12 @@ void writeVariables(KsiLText& out, const Variables* section) {
         return a.name == b.name && a.type == b.type && a.lb == b.lb && a.ub == b.ub;
     };
     writeRuns(out, section->var, section->numberOfVariables, same, [&out](const Variable& v, int run) {
-        out.s += "<var";
-        if (!v.name.empty()) out.attribute("name", v.name);
-        if (v.type != 'C') out.attribute("type", std::string(1, v.type));
-        if (v.lb != 0) out.numberAttribute("lb", v.lb);
-        if (v.ub != DBL_MAX) out.numberAttribute("ub", v.ub);
-        multAttribute(out, run);
+        appendOpenStartTag(out.s, "var");
+        if (!v.name.empty()) appendAttribute(out.s, "name", v.name);
+        if (v.type != 'C') appendAttribute(out.s, "type", std::string_view(&v.type, 1));
+        if (v.lb != 0) appendNumberAttribute(out.s, "lb", v.lb);
+        if (v.ub != DBL_MAX) appendNumberAttribute(out.s, "ub", v.ub);
+        appendMultAttribute(out.s, run);
         out.s += "/>";
     });
     endTag(out, "variables");
@@ -213,27 +154,27 @@ void writeObjectives(KsiLText& out, const Objectives* section) {
     writeRuns(out, section->obj, section->numberOfObjectives, same, [&out](const Objective& o, int run) {
         int written = 0;
         for (int k = 0; k < o.numberOfObjCoef; ++k) written += writtenCoefficient(o, k) != nullptr;
-        out.s += "<obj";
-        if (!o.maxOrMin.empty()) out.attribute("maxOrMin", o.maxOrMin);
-        if (o.constant != 0) out.numberAttribute("constant", o.constant);
-        if (!(o.weight == 1)) out.numberAttribute("weight", o.weight);
-        if (!o.name.empty()) out.attribute("name", o.name);
-        out.integerAttribute("numberOfObjCoef", written);
-        multAttribute(out, run);
+        appendOpenStartTag(out.s, "obj");
+        if (!o.maxOrMin.empty()) appendAttribute(out.s, "maxOrMin", o.maxOrMin);
+        if (o.constant != 0) appendNumberAttribute(out.s, "constant", o.constant);
+        if (!(o.weight == 1)) appendNumberAttribute(out.s, "weight", o.weight);
+        if (!o.name.empty()) appendAttribute(out.s, "name", o.name);
+        appendIntegerAttribute(out.s, "numberOfObjCoef", written);
+        appendMultAttribute(out.s, run);
         out.s += '>';
         out.lf();
         for (int k = 0; k < o.numberOfObjCoef; ++k) {
             const ObjCoef* c = writtenCoefficient(o, k);
             if (c == nullptr) continue;
-            out.s += "<coef";
-            out.integerAttribute("idx", c->idx);
+            appendOpenStartTag(out.s, "coef");
+            appendIntegerAttribute(out.s, "idx", c->idx);
             out.s += '>';
-            out.number(c->value);
-            out.s += "</coef>";
+            out.s += doubleToString(c->value);
+            appendEndTag(out.s, "coef");
             out.lf();
             out.piece();
         }
-        out.s += "</obj>";
+        appendEndTag(out.s, "obj");
     });
     endTag(out, "objectives");
 }
@@ -245,12 +186,12 @@ void writeConstraints(KsiLText& out, const Constraints* section) {
         return a.name == b.name && a.constant == b.constant && a.lb == b.lb && a.ub == b.ub;
     };
     writeRuns(out, section->con, section->numberOfConstraints, same, [&out](const Constraint& c, int run) {
-        out.s += "<con";
-        if (!c.name.empty()) out.attribute("name", c.name);
-        if (c.constant != 0) out.numberAttribute("constant", c.constant);
-        if (c.lb != -DBL_MAX) out.numberAttribute("lb", c.lb);
-        if (c.ub != DBL_MAX) out.numberAttribute("ub", c.ub);
-        multAttribute(out, run);
+        appendOpenStartTag(out.s, "con");
+        if (!c.name.empty()) appendAttribute(out.s, "name", c.name);
+        if (c.constant != 0) appendNumberAttribute(out.s, "constant", c.constant);
+        if (c.lb != -DBL_MAX) appendNumberAttribute(out.s, "lb", c.lb);
+        if (c.ub != DBL_MAX) appendNumberAttribute(out.s, "ub", c.ub);
+        appendMultAttribute(out.s, run);
         out.s += "/>";
     });
     endTag(out, "constraints");
@@ -270,22 +211,15 @@ void requireEntries(const Vector* v, int count, const char* array, const std::st
 
 // Integer arrays as runs whose preferred step is 1 (consecutive indexes and starts).
 void writeIndexArray(KsiLText& out, const char* tag, const int* el, int count) {
-    out.s += '<';
-    out.s += tag;
-    out.s += '>';
+    appendStartTag(out.s, tag);
     out.lf();
     if (count > 0 && out.base64()) {
         out.base64Block(el, count);
     } else {
-        for (int p = 0; p < count;) {
-            int mult = 1;
-            int incr = 1;
-            getIncrementRun(el + p, &mult, &incr, count - p, 1);
-            appendElRun(out.s, el[p], mult, incr);
+        appendIntRuns(out.s, el, count, 1, [&out] {
             out.lf();
             out.piece();
-            p += mult;
-        }
+        });
     }
     endTag(out, tag);
 }
@@ -300,18 +234,14 @@ int valueRun(const double* a, int size) {
 }
 
 void writeValueArray(KsiLText& out, const double* el, int count) {
-    out.s += "<value>";
+    appendStartTag(out.s, "value");
     out.lf();
     if (out.base64()) {
         out.base64Block(el, count);
     } else {
         for (int p = 0; p < count;) {
             const int run = valueRun(el + p, count - p);
-            out.s += "<el";
-            multAttribute(out, run);
-            out.s += '>';
-            out.number(el[p]);
-            out.s += "</el>";
+            appendRealElRun(out.s, el[p], run);
             out.lf();
             out.piece();
             p += run;
@@ -362,18 +292,18 @@ void writeQuadraticCoefficients(KsiLText& out, const QuadraticCoefficients* sect
     int written = 0;
     for (int k = 0; k < count; ++k) written += section->qTerm[k] != nullptr;
     if (written == 0) return;
-    out.s += "<quadraticCoefficients";
-    out.integerAttribute("numberOfQuadraticTerms", written, "  ");
+    appendOpenStartTag(out.s, "quadraticCoefficients");
+    appendIntegerAttribute(out.s, "numberOfQuadraticTerms", written, "  ");
     out.s += " >";
     out.lf();
     for (int k = 0; k < count; ++k) {
         const QuadraticTerm* term = section->qTerm[k];
         if (term == nullptr) continue;
-        out.s += "<qTerm";
-        out.integerAttribute("idx", term->idx, "  ");
-        out.integerAttribute("idxOne", term->idxOne, "  ");
-        out.integerAttribute("idxTwo", term->idxTwo, "  ");
-        if (term->coef != 0) out.numberAttribute("coef", term->coef, "  ");
+        appendOpenStartTag(out.s, "qTerm");
+        appendIntegerAttribute(out.s, "idx", term->idx, "  ");
+        appendIntegerAttribute(out.s, "idxOne", term->idxOne, "  ");
+        appendIntegerAttribute(out.s, "idxTwo", term->idxTwo, "  ");
+        if (term->coef != 0) appendNumberAttribute(out.s, "coef", term->coef, "  ");
         out.s += "/>";
         out.lf();
         out.piece();
@@ -401,18 +331,18 @@ void writeNonlinearExpressions(KsiLText& out, const KsInstance& instance, const 
     int written = 0;
     for (int k = 0; k < count; ++k) written += writtenRoot(instance, *section, k) != nullptr;
     if (written == 0) return;
-    out.s += "<nonlinearExpressions";
-    out.integerAttribute("numberOfNonlinearExpressions", written, "  ");
+    appendOpenStartTag(out.s, "nonlinearExpressions");
+    appendIntegerAttribute(out.s, "numberOfNonlinearExpressions", written, "  ");
     out.s += " >";
     out.lf();
     for (int k = 0; k < count; ++k) {
         KsnLNode* root = writtenRoot(instance, *section, k);
         if (root == nullptr) continue;
-        out.s += "<nl";
-        out.integerAttribute("idx", section->nl[k]->idx, "  ");
+        appendOpenStartTag(out.s, "nl");
+        appendIntegerAttribute(out.s, "idx", section->nl[k]->idx, "  ");
         out.s += '>';
         out.s += root->getNodeXml();
-        out.s += "</nl>";
+        appendEndTag(out.s, "nl");
         out.lf();
         out.piece();
     }
@@ -420,18 +350,16 @@ void writeNonlinearExpressions(KsiLText& out, const KsInstance& instance, const 
 }
 
 void writeDocument(KsiLText& out, const KsInstance& instance, bool whiteSpace) {
-    out.s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    out.s += KsDocumentSettings::kXmlDeclaration;
     out.lf();
-    KsDocumentText root(whiteSpace, false);
-    root.rootStartTag("ksil", "KsiL.xsd");
-    out.s += root.release();
+    appendRootStartTag(out.s, "ksil", "KsiL.xsd");
     out.lf();
-    out.s += "<instanceHeader>";
+    appendStartTag(out.s, "instanceHeader");
     out.lf();
-    out.s += writeDocumentHeader(instance.instanceHeader, whiteSpace);
+    appendDocumentHeader(out.s, instance.instanceHeader, whiteSpace);
     endTag(out, "instanceHeader");
     if (const InstanceData* data = instance.instanceData) {
-        out.s += "<instanceData>";
+        appendStartTag(out.s, "instanceData");
         out.lf();
         writeVariables(out, data->variables);
         writeObjectives(out, data->objectives);

@@ -397,7 +397,7 @@ std::string KsoLWriter::writeKsoL(KsOption* option) {
     m_document = option;
     if (option == nullptr) return "";
     KsDocumentText out(m_bWhiteSpace, m_bWriteBase64);
-    out.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    out.raw(KsDocumentSettings::kXmlDeclaration);
     out.stylesheetInstruction("KsoL.xslt");
     out.line("");
     out.rootStartTag("ksol", "KsoL.xsd");

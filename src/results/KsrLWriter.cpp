@@ -394,7 +394,7 @@ void writeOptimization(KsDocumentText& out, const OptimizationResult* optimizati
 }
 
 void writeProlog(KsDocumentText& out) {
-    out.line("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    out.line(KsDocumentSettings::kXmlDeclaration);
     out.stylesheetInstruction("KsrL.xslt");
     out.line("");
     out.rootStartTag("ksrl", "KsrL.xsd");

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,39 @@ TEST(KsXmlWriter, Base64BlockDecodesToTheElements) {
         uint32_t u = 0;
         for (int b = 3; b >= 0; --b) u = (u << 8) | static_cast<unsigned char>(bytes[4 * k + b]);
         EXPECT_EQ(static_cast<int>(u), v.el[k]);
+    }
+}
+
+// Arrays are encoded a piece at a time; lengths around the piece size show a
+// piece that is padded or cut inside an element.
+TEST(KsXmlWriter, LittleEndianBase64OfLongArraysDecodesToTheElements) {
+    for (const int count : {1, 1535, 1536, 1537, 3 * 1536 + 2}) {
+        std::vector<int> ints(count);
+        std::vector<double> reals(count);
+        for (int k = 0; k < count; ++k) {
+            ints[k] = (k % 2 == 0 ? 1 : -1) * k * 40503;
+            reals[k] = std::ldexp(k - count / 2.0, k % 60 - 30);
+        }
+        std::string text = "kept";
+        appendLittleEndianBase64(text, ints.data(), count);
+        ASSERT_EQ(text.compare(0, 4, "kept"), 0);
+        const std::string intBytes = decodeBase64(text.c_str() + 4);
+        ASSERT_EQ(intBytes.size(), 4u * count) << count;
+        text.clear();
+        appendLittleEndianBase64(text, reals.data(), count);
+        EXPECT_EQ(text.size(), base64Length(8u * count));
+        const std::string realBytes = decodeBase64(text.c_str());
+        ASSERT_EQ(realBytes.size(), 8u * count) << count;
+        for (int k = 0; k < count; ++k) {
+            uint32_t u = 0;
+            for (int b = 3; b >= 0; --b) u = (u << 8) | static_cast<unsigned char>(intBytes[4 * k + b]);
+            uint64_t w = 0;
+            for (int b = 7; b >= 0; --b) w = (w << 8) | static_cast<unsigned char>(realBytes[8 * k + b]);
+            double value;
+            std::memcpy(&value, &w, sizeof value);
+            ASSERT_EQ(static_cast<int>(u), ints[k]) << count << " " << k;
+            ASSERT_EQ(value, reals[k]) << count << " " << k;
+        }
     }
 }
 
