@@ -29,7 +29,9 @@ Measure runOnce(const std::vector<std::string>& command, const std::string& outp
         _exit(127);
     }
     if (child < 0) throw ErrorClass("cannot start " + command[0]);
-    return waitForChild(child, start, command[0] + " on " + command[1]);
+    std::string what;
+    for (const std::string& a : command) what += (what.empty() ? "" : " ") + a;
+    return waitForChild(child, start, what);
 }
 
 double ksrlObjective(const std::string& result, const std::string& what) {
