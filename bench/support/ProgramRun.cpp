@@ -17,6 +17,8 @@ Measure runOnce(const std::vector<std::string>& command, const std::string& outp
     std::vector<char*> argv;
     for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::string what;
+    for (const std::string& a : command) what += (what.empty() ? "" : " ") + a;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
@@ -29,8 +31,6 @@ Measure runOnce(const std::vector<std::string>& command, const std::string& outp
         _exit(127);
     }
     if (child < 0) throw ErrorClass("cannot start " + command[0]);
-    std::string what;
-    for (const std::string& a : command) what += (what.empty() ? "" : " ") + a;
     return waitForChild(child, start, what);
 }
 
