@@ -12,6 +12,7 @@
 #include "KsInstance.h"
 #include "KsiLReader.h"
 #include "LargeLinearModel.h"
+#include "LinearModelChecksum.h"
 
 #include <CoinMessageHandler.hpp>
 #include <CoinMpsIO.hpp>
@@ -20,7 +21,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -37,70 +37,34 @@ using LargeLinearModel::kRows;
 
 constexpr int kRounds = 5;
 
-// An order-sensitive hash of the model's arrays: each column's entries, then
-// the costs and the column and row upper bounds.
-class Checksum {
-public:
-    void add(std::uint64_t word) { m_hash = (m_hash ^ word) * 1099511628211ULL; }
-    // The model's values are whole hundredths; CoinMpsIO's number reading can
-    // miss the nearest double by a unit in the last place, so hundredths count.
-    void add(double x) { add(static_cast<std::uint64_t>(std::llround(x * 100))); }
-    void addColumn(int column, const int* rows, const double* values, int count) {
-        add(static_cast<std::uint64_t>(column));
-        for (int k = 0; k < count; ++k) {
-            add(static_cast<std::uint64_t>(rows[k]));
-            add(values[k]);
-        }
-    }
-    void addArray(const double* values, int count) {
-        for (int k = 0; k < count; ++k) add(values[k]);
-    }
-    std::uint64_t value() const { return m_hash; }
+using ksbench::ArrayChecksum;
+using ksbench::LinearArrays;
 
-private:
-    std::uint64_t m_hash = 14695981039346656037ULL;
-};
-
-std::uint64_t modelChecksum(const LargeLinearModel::Model& model) {
-    Checksum sum;
-    for (int j = 0; j < kColumns; ++j) {
-        const int start = model.starts[j];
-        sum.addColumn(j, model.rows.data() + start, model.values.data() + start, model.starts[j + 1] - start);
-    }
-    sum.addArray(model.cost.data(), kColumns);
-    sum.addArray(model.upper.data(), kColumns);
-    sum.addArray(model.rowUpper.data(), kRows);
-    return sum.value();
-}
+// The model's values are whole hundredths; CoinMpsIO's number reading can
+// miss the nearest double by a unit in the last place, so hundredths count.
+constexpr ArrayChecksum::Values kValues = ArrayChecksum::Values::hundredths;
 
 std::uint64_t instanceChecksum(KsInstance& instance) {
     if (instance.getVariableNumber() != kColumns || instance.getConstraintNumber() != kRows) {
         throw ErrorClass("wrong variable or constraint count");
     }
-    Checksum sum;
-    const SparseMatrix* matrix = instance.getLinearConstraintCoefficientsInColumnMajor();
-    for (int j = 0; j < kColumns; ++j) {
-        const int start = matrix->starts[j];
-        sum.addColumn(j, matrix->indexes + start, matrix->values + start, matrix->starts[j + 1] - start);
-    }
-    sum.addArray(instance.getDenseObjectiveCoefficients()[0], kColumns);
-    sum.addArray(instance.getVariableUpperBounds(), kColumns);
-    sum.addArray(instance.getConstraintUpperBounds(), kRows);
-    return sum.value();
+    return ksbench::linearModelChecksum(ksbench::arraysOf(instance), kValues);
 }
 
 std::uint64_t mpsChecksum(CoinMpsIO& mps) {
     if (mps.getNumCols() != kColumns || mps.getNumRows() != kRows) throw ErrorClass("CoinMpsIO: wrong counts");
-    Checksum sum;
     const CoinPackedMatrix* matrix = mps.getMatrixByCol();
-    for (int j = 0; j < kColumns; ++j) {
-        const CoinBigIndex start = matrix->getVectorStarts()[j];
-        sum.addColumn(j, matrix->getIndices() + start, matrix->getElements() + start, matrix->getVectorLengths()[j]);
-    }
-    sum.addArray(mps.getObjCoefficients(), kColumns);
-    sum.addArray(mps.getColUpper(), kColumns);
-    sum.addArray(mps.getRowUpper(), kRows);
-    return sum.value();
+    LinearArrays a;
+    a.columns = kColumns;
+    a.rows = kRows;
+    a.starts = matrix->getVectorStarts();
+    a.lengths = matrix->getVectorLengths();
+    a.rowIndexes = matrix->getIndices();
+    a.values = matrix->getElements();
+    a.cost = mps.getObjCoefficients();
+    a.upper = mps.getColUpper();
+    a.rowUpper = mps.getRowUpper();
+    return ksbench::linearModelChecksum(a, kValues);
 }
 
 // Set by main before the reads are timed.
@@ -174,7 +138,7 @@ int main() try {
     writer.writeStringToFile(files.base64, LargeLinearModel::writeKsiL(model, true));
     writer.writeStringToFile(files.mps, LargeLinearModel::writeMps(model));
 
-    g_modelChecksum = modelChecksum(model);
+    g_modelChecksum = ksbench::linearModelChecksum(ksbench::arraysOf(model), kValues);
     std::printf("model: %d columns, %d rows, %d nonzeros, checksum %016llx\n", kColumns, kRows, kNonzeros,
                 static_cast<unsigned long long>(g_modelChecksum));
 

@@ -10,6 +10,7 @@
 #include "KsiLReader.h"
 #include "KsiLWriter.h"
 #include "LargeLinearModel.h"
+#include "LinearModelChecksum.h"
 
 #include <CoinMessageHandler.hpp>
 #include <CoinMpsIO.hpp>
@@ -59,45 +60,14 @@ void fillInstance(const LargeLinearModel::Model& model, KsInstance& instance) {
                                              kColumns);
 }
 
-// FNV-1a over the bytes of the arrays given.
-class Checksum {
-public:
-    template <class T>
-    void add(const T* data, std::size_t count) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-        for (std::size_t k = 0; k < count * sizeof(T); ++k) m_hash = (m_hash ^ bytes[k]) * 1099511628211ull;
-    }
-    uint64_t value() const { return m_hash; }
-
-private:
-    uint64_t m_hash = 14695981039346656037ull;
-};
-
-uint64_t modelChecksum(const LargeLinearModel::Model& model) {
-    Checksum sum;
-    sum.add(model.starts.data(), model.starts.size());
-    sum.add(model.rows.data(), model.rows.size());
-    sum.add(model.values.data(), model.values.size());
-    sum.add(model.cost.data(), model.cost.size());
-    sum.add(model.upper.data(), model.upper.size());
-    sum.add(model.rowUpper.data(), model.rowUpper.size());
-    return sum.value();
-}
+// Our writer and reader must carry every double through unchanged.
+constexpr ksbench::ArrayChecksum::Values kValues = ksbench::ArrayChecksum::Values::exact;
 
 uint64_t readBackChecksum(const std::string& text) {
     uint64_t value = 0;
     quietly([&] {
         KsiLReader reader;
-        KsInstance* instance = reader.readKsiL(text);
-        const SparseMatrix* matrix = instance->getLinearConstraintCoefficientsInColumnMajor();
-        Checksum sum;
-        sum.add(matrix->starts, static_cast<std::size_t>(matrix->startSize));
-        sum.add(matrix->indexes, static_cast<std::size_t>(matrix->valueSize));
-        sum.add(matrix->values, static_cast<std::size_t>(matrix->valueSize));
-        sum.add(instance->getDenseObjectiveCoefficients()[0], kColumns);
-        sum.add(instance->getVariableUpperBounds(), kColumns);
-        sum.add(instance->getConstraintUpperBounds(), kRows);
-        value = sum.value();
+        value = ksbench::linearModelChecksum(ksbench::arraysOf(*reader.readKsiL(text)), kValues);
     });
     return value;
 }
@@ -129,7 +99,7 @@ void measureKsiL(KsInstance& instance, bool base64, uint64_t expected, KsiLFigur
 
 int main() try {
     const LargeLinearModel::Model model = LargeLinearModel::makeModel();
-    const uint64_t expected = modelChecksum(model);
+    const uint64_t expected = ksbench::linearModelChecksum(ksbench::arraysOf(model), kValues);
     KsInstance instance;
     fillInstance(model, instance);
 

@@ -1,30 +1,21 @@
 // A remote solve of a 64 MB KsiL document answered by a 64 MB KsrL document:
 // the program (KsSolverService -ksil F -serviceLocation U -ksrl R) against
 // curl posting the same request bytes to the same fake service on loopback,
-// each run several times in turn as a process of its own. Prints the best
-// wall time as MB/s of both documents, the peak memory (resident set) of
-// each, and last RATIO soap_transfer <ours/curl> of the times.
+// each run several times in turn as a process of its own; the program's
+// result and curl's status and answer must be what the service sent. Prints
+// the best wall time as MB/s of both documents, the peak memory (resident
+// set) of each, and last RATIO soap_transfer <ours/curl> of the times.
 
 #include "ErrorClass.h"
 #include "FakeSoapService.h"
-#include "KsChildMeasure.h"
 #include "KsFileUtil.h"
 #include "KsWebServiceUtil.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "ProgramRun.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -45,42 +36,60 @@ std::string largeKsrl(size_t bytes) {
     return text + "</values></variables></solution></optimization></ksrl>\n";
 }
 
-using Measure = KsChildMeasure;
+using ProgramRun::Measure;
 
 // A child started from this large process would report this process's peak
 // memory as its own, so each run is started by a small copy of the benchmark
-// (--measure) that reports the time and peak memory of its child.
+// (--measure OUTPUT COMMAND...) that runs the command with its standard
+// output into OUTPUT and prints the time and peak memory of that run, or why
+// it failed.
 const char* g_self = nullptr;
 
-// One run of the command with standard input and output on /dev/null.
-Measure spawnAndWait(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw ErrorClass("cannot start " + command[0]);
-    return waitForChild(child, start, command[0]);
+int measureChild(const std::string& output, const std::vector<std::string>& command) try {
+    const Measure m = ProgramRun::runOnce(command, output);
+    std::printf("%.9g %ld\n", m.seconds, m.peakKilobytes);
+    return 0;
+} catch (const ErrorClass& e) {
+    std::printf("%s", e.m_sErrorMessage.c_str());
+    return 1;
+}
+
+// The files of one run: the client's standard output ("" for /dev/null),
+// what the measuring copy reports, and the answer the client keeps.
+struct RunFiles {
+    std::string output;
+    std::string report;
+    std::string answer;
+};
+
+// The file's text, or "" when there is none.
+std::string textOf(const std::string& file) {
+    try {
+        return KsFileUtil().readFileToString(file.c_str());
+    } catch (const ErrorClass&) {
+        return "";
+    }
 }
 
 // Runs the client against a fresh service holding the one reply; the request
-// it receives must be the one given.
-Measure runAgainstService(const std::string& reply, const std::string& expectedRequest,
+// it receives must be the one given. The run's files are removed first, so
+// that none is left from the run before.
+Measure runAgainstService(const RunFiles& run, const std::string& reply, const std::string& expectedRequest,
                           const std::vector<std::string>& command) {
+    for (const std::string* f : {&run.output, &run.report, &run.answer}) {
+        if (!f->empty()) std::remove(f->c_str());
+    }
     kstest::FakeSoapService service({{kstest::ReplyMode::whole, reply}});
-    const std::string report = std::filesystem::temp_directory_path() / "ks_bench_soap_transfer_measure";
-    std::vector<std::string> launched = {g_self, "--measure", report};
+    std::vector<std::string> launched = {g_self, "--measure", run.output};
     for (const std::string& a : command) launched.push_back(a == "URL" ? service.location() : a);
-    spawnAndWait(launched);
+    try {
+        ProgramRun::runOnce(launched, run.report);
+    } catch (const ErrorClass& e) {
+        const std::string why = textOf(run.report);
+        throw ErrorClass(why.empty() ? e.m_sErrorMessage : why);
+    }
     Measure m;
-    KsFileUtil files;
-    if (std::sscanf(files.readFileToString(report.c_str()).c_str(), "%lf %ld", &m.seconds, &m.peakKilobytes) != 2) {
+    if (std::sscanf(textOf(run.report).c_str(), "%lf %ld", &m.seconds, &m.peakKilobytes) != 2) {
         throw ErrorClass("no measure of " + command[0]);
     }
     const std::vector<std::string> requests = service.requests();
@@ -102,17 +111,15 @@ int main(int argc, char** argv) {
     g_self = argv[0];
     try {
         if (argc > 3 && std::string(argv[1]) == "--measure") {
-            const Measure m = spawnAndWait(std::vector<std::string>(argv + 3, argv + argc));
-            KsFileUtil files;
-            files.writeStringToFile(argv[2], std::to_string(m.seconds) + " " + std::to_string(m.peakKilobytes));
-            return 0;
+            return measureChild(argv[2], std::vector<std::string>(argv + 3, argv + argc));
         }
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ks_bench_soap_transfer";
-        std::filesystem::create_directories(folder);
-        const std::string ksilFile = (folder / "model.ksil").string();
-        const std::string bodyFile = (folder / "request-body.xml").string();
-        const std::string ksrlFile = (folder / "result.ksrl").string();
-        const std::string curlOut = (folder / "curl-reply.xml").string();
+        const ProgramRun::RunFolder folder;
+        const std::string ksilFile = folder.path + "/model.ksil";
+        const std::string bodyFile = folder.path + "/request-body.xml";
+        const std::string report = folder.path + "/measure.txt";
+        // Only curl's standard output is kept: the status it prints.
+        const RunFiles oursRun = {"", report, folder.path + "/result.ksrl"};
+        const RunFiles curlRun = {folder.path + "/curl-status.txt", report, folder.path + "/curl-reply.xml"};
 
         KsFileUtil files;
         const std::string ksil = largeKsil(kDocumentBytes);
@@ -134,24 +141,29 @@ int main(int argc, char** argv) {
             kstest::httpReply("HTTP/1.0 200 OK", kstest::soapResponseEnvelope("solve", KsWebServiceUtil::escapeForSoap(ksrl)));
 
         const std::vector<std::string> ours = {KS_SOLVER_SERVICE_PROGRAM, "-ksil", ksilFile, "-serviceLocation", "URL",
-                                               "-ksrl", ksrlFile};
+                                               "-ksrl", oursRun.answer};
         const std::vector<std::string> curl = {KS_CURL_PROGRAM, "-s", "-S", "--http1.0", "-X", "POST",
                                                "-H", "Content-Type: text/xml; charset=UTF-8",
                                                "-H", "Connection: close",
                                                "-H", "Accept: application/soap+xml, application/dime, multipart/related, text/*",
                                                "-H", "Cache-Control: no-cache", "-H", "Pragma: no-cache",
                                                "-H", "SOAPAction: \"KsSolverService#solve\"", "-H", "Expect:",
-                                               "--data-binary", "@" + bodyFile, "-o", curlOut, "URL"};
+                                               "--data-binary", "@" + bodyFile, "-o", curlRun.answer,
+                                               "-w", "%{http_code}", "URL"};
+        const std::string answer = reply.substr(reply.find("\r\n\r\n") + 4);
         Measure best[2];
         for (int round = 0; round < kRounds; ++round) {
-            const Measure o = runAgainstService(reply, request, ours);
-            const Measure c = runAgainstService(reply, request, curl);
+            const Measure o = runAgainstService(oursRun, reply, request, ours);
+            if (textOf(oursRun.answer) != ksrl) throw ErrorClass("the program wrote another result");
+            const Measure c = runAgainstService(curlRun, reply, request, curl);
+            const std::string status = textOf(curlRun.output);
+            if (status != "200") throw ErrorClass("curl got the HTTP status \"" + status + "\" where 200 was sent");
+            if (textOf(curlRun.answer) != answer) throw ErrorClass("curl received another answer than the service sent");
             if (o.seconds < best[0].seconds) best[0].seconds = o.seconds;
             if (c.seconds < best[1].seconds) best[1].seconds = c.seconds;
             best[0].peakKilobytes = std::max(best[0].peakKilobytes, o.peakKilobytes);
             best[1].peakKilobytes = std::max(best[1].peakKilobytes, c.peakKilobytes);
         }
-        if (files.readFileToString(ksrlFile.c_str()) != ksrl) throw ErrorClass("the program wrote another result");
 
         const double moved = megabytes(request.size() + reply.size());
         const size_t larger = std::max(ksil.size(), ksrl.size());
@@ -164,7 +176,6 @@ int main(int argc, char** argv) {
                         best[i].peakKilobytes * 1024.0 / larger);
         }
         std::printf("RATIO soap_transfer %.3f\n", best[0].seconds / best[1].seconds);
-        std::filesystem::remove_all(folder);
         return 0;
     } catch (const ErrorClass& e) {
         std::printf("soap_transfer failed: %s\n", e.m_sErrorMessage.c_str());

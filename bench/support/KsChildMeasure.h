@@ -17,8 +17,8 @@ struct KsChildMeasure {
     long peakKilobytes = 0;
 };
 
-// Waits for the child started at start; ErrorClass naming what when it does
-// not end with 0.
+// Waits for the child started at start; ErrorClass naming what and how it
+// ended when it does not end with 0.
 inline KsChildMeasure waitForChild(pid_t child, std::chrono::steady_clock::time_point start, const std::string& what) {
     int status = 0;
     rusage usage{};
@@ -26,7 +26,10 @@ inline KsChildMeasure waitForChild(pid_t child, std::chrono::steady_clock::time_
     KsChildMeasure m;
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     m.peakKilobytes = usage.ru_maxrss;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw ErrorClass(what + " failed");
+    if (WIFSIGNALED(status)) throw ErrorClass(what + " ended on signal " + std::to_string(WTERMSIG(status)));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw ErrorClass(what + " failed with exit code " + std::to_string(WEXITSTATUS(status)));
+    }
     return m;
 }
 

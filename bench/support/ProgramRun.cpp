@@ -17,6 +17,8 @@ Measure runOnce(const std::vector<std::string>& command, const std::string& outp
     std::vector<char*> argv;
     for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::string what;
+    for (const std::string& a : command) what += (what.empty() ? "" : " ") + a;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
@@ -29,7 +31,7 @@ Measure runOnce(const std::vector<std::string>& command, const std::string& outp
         _exit(127);
     }
     if (child < 0) throw ErrorClass("cannot start " + command[0]);
-    return waitForChild(child, start, command[0] + " on " + command[1]);
+    return waitForChild(child, start, what);
 }
 
 double ksrlObjective(const std::string& result, const std::string& what) {

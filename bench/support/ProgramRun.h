@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
-// Running whole programs for the benchmarks that compare ours with a Coin
-// program (clp, cbc) on the same files.
+// Running whole programs for the benchmarks that compare ours with another
+// program (clp, cbc, curl) on the same files.
 namespace ProgramRun {
 
 using Measure = KsChildMeasure;
 
 // Runs command (command[0] a path) to its end with standard input and error
 // on /dev/null and standard output into outputFile, or /dev/null when it is
-// empty; ErrorClass when it cannot start or does not exit with 0.
+// empty; ErrorClass naming the command when it cannot start or does not exit
+// with 0.
 Measure runOnce(const std::vector<std::string>& command, const std::string& outputFile = "");
 
 // The objective value a KsrL result reports; ErrorClass when the result is not optimal or has none.
