@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,6 +78,34 @@ bool isOneOf(std::string_view word, const char* const (&words)[N]) {
 
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+bool allBlank(std::string_view card) {
+    for (char c : card) {
+        if (!isBlank(c)) return false;
+    }
+    return true;
+}
+
+// Cards are mostly blanks and short fields; eight of their bytes are looked
+// at together where the card has them (on little-endian machines, where the
+// first byte is the word's lowest).
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kWordsAtOnce = true;
+#else
+constexpr bool kWordsAtOnce = false;
+#endif
+constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// The high bit set in each byte of w that is zero, and only there.
+inline std::uint64_t zeroBytes(std::uint64_t w) { return ~(((w & kLows) + kLows) | w | kLows); }
+
+// The high bit set in each of the eight bytes from p that is a blank.
+inline std::uint64_t blankBytes(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return zeroBytes(w ^ 0x2020202020202020ULL) | zeroBytes(w ^ 0x0909090909090909ULL);
+}
+
 // A field of a card: a view of the card, valid while the card is unchanged.
 struct Word {
     std::size_t start;
@@ -86,12 +114,13 @@ struct Word {
 
 // Where the field from card[p] ends as CoinMpsIO splits fields: at a blank,
 // except that a lone "+" or "-" joins the field after it ("- 5" is one number).
-std::size_t wordEnd(std::string_view card, std::size_t p) {
+std::size_t wordEnd(std::string_view card, std::size_t p, bool* joined = nullptr) {
     while (p < card.size()) {
         const std::size_t wordStart = p;
         while (p < card.size() && !isBlank(card[p])) ++p;
         const bool sign = p - wordStart == 1 && (card[wordStart] == '+' || card[wordStart] == '-');
         if (!sign) break;
+        if (joined != nullptr) *joined = true;
         while (p < card.size() && isBlank(card[p])) ++p;
     }
     return p;
@@ -135,14 +164,19 @@ std::string withoutTabs(std::string_view card) {
 // The first byte of text[begin, end) that is not text: not printable ASCII,
 // a tab or UTF-8 of a character an XML document may hold. Returns end when there is none.
 std::size_t firstNonText(std::string_view text, std::size_t begin, std::size_t end) {
-    // Most cards are printable ASCII throughout: one pass without branches tells.
-    bool plain = true;
-    for (std::size_t k = begin; k < end; ++k) {
-        const unsigned char c = static_cast<unsigned char>(text[k]);
-        plain &= (c >= 0x20 && c < 0x7F) || c == '\t';
-    }
-    if (plain) return end;
+    // Most cards are printable ASCII throughout: eight bytes at a time tell,
+    // a byte below 0x20 (a tab too) or above 0x7E sending the rest of the
+    // card, from its eight, to the byte-by-byte test.
+    const std::uint64_t ones = 0x0101010101010101ULL;
+    const std::uint64_t highs = 0x8080808080808080ULL;
     std::size_t i = begin;
+    for (; i + 8 <= end; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        const std::uint64_t below = (w - ones * 0x20) & ~w & highs;
+        const std::uint64_t above = ((w + ones) | w) & highs;
+        if ((below | above) != 0) break;
+    }
     while (i < end) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\t' || (c >= 0x20 && c < 0x7F)) {
@@ -167,13 +201,23 @@ std::string hexByte(unsigned char c) {
 // itself unless blanks stand inside it (only a sign joined to its number, or
 // a fixed format name, has them), then of kept.
 std::string_view withoutBlanks(std::string_view card, std::size_t begin, std::size_t end, std::string& kept) {
-    const std::string_view field = card.substr(begin, end - begin);
-    const auto blank = [](char c) { return isBlank(c); };
-    const auto first = std::find_if(field.begin(), field.end(), blank);
+    if (kWordsAtOnce && end - begin == 8) {
+        // A name in its 8 columns: blanks, if any, only after its characters.
+        const std::uint64_t blanks = blankBytes(card.data() + begin);
+        if (blanks == 0) return card.substr(begin, 8);
+        const std::size_t length = static_cast<std::size_t>(__builtin_ctzll(blanks)) / 8;
+        if (blanks == (kHighs << (8 * length))) return card.substr(begin, length);
+    }
     // A short name in its 8 columns ends in blanks.
-    if (std::all_of(first, field.end(), blank)) return field.substr(0, static_cast<std::size_t>(first - field.begin()));
-    kept.assign(field.begin(), first);
-    std::copy_if(first, field.end(), std::back_inserter(kept), [&](char c) { return !blank(c); });
+    while (end > begin && isBlank(card[end - 1])) --end;
+    const std::string_view field = card.substr(begin, end - begin);
+    std::size_t inside = 0;
+    while (inside < field.size() && !isBlank(field[inside])) ++inside;
+    if (inside == field.size()) return field;
+    kept.assign(field, 0, inside);
+    for (std::size_t k = inside; k < field.size(); ++k) {
+        if (!isBlank(field[k])) kept += field[k];
+    }
     return kept;
 }
 
@@ -198,7 +242,10 @@ public:
     std::string_view word(std::string& kept) {
         skipBlanks();
         const std::size_t start = m_position;
-        m_position = wordEnd(m_card, m_position);
+        bool joined = false;
+        m_position = wordEnd(m_card, m_position, &joined);
+        // Only a sign joined to the word after it brings blanks in.
+        if (!joined) return m_card.substr(start, m_position - start);
         return withoutBlanks(m_card, start, m_position, kept);
     }
 
@@ -228,6 +275,16 @@ public:
 
 private:
     void skipBlanks() {
+        if (kWordsAtOnce) {
+            while (m_position + 8 <= m_card.size()) {
+                const std::uint64_t other = ~blankBytes(m_card.data() + m_position) & kHighs;
+                if (other != 0) {
+                    m_position += static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
+                    return;
+                }
+                m_position += 8;
+            }
+        }
         while (m_position < m_card.size() && isBlank(m_card[m_position])) ++m_position;
     }
 
@@ -385,7 +442,7 @@ private:
         // Most cards are data cards too short to hold a field too long: they
         // need no words (a section's or a sense's card does) unless they are blank.
         if (!card.empty() && card[0] == ' ' && card.size() <= kMaxFieldLength && !m_bSenseExpected && !tabsToLayOut) {
-            return card.find_first_not_of(" \t") == std::string_view::npos ? card : dataCard(card);
+            return allBlank(card) ? card : dataCard(card);
         }
         if (tabsToLayOut) {
             m_card = withoutTabs(card);
