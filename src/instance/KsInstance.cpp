@@ -684,11 +684,12 @@ bool KsInstance::checkNonlinearExpressions() {
     std::vector<KsnLNode*> pending;
     for (int i = 0; i < section->numberOfNonlinearExpressions; ++i) {
         const Nl* e = section->nl[i];
-        const std::string element = "checkNonlinearExpressions(): nl element " + std::to_string(i);
-        if (e == nullptr) throw ErrorClass(element + " was never defined");
-        if (!isRow(e->idx, k, m)) throw ErrorClass(element + " has " + describeRow(e->idx));
+        // The element's name is made only for a message.
+        const auto element = [i] { return "checkNonlinearExpressions(): nl element " + std::to_string(i); };
+        if (e == nullptr) throw ErrorClass(element() + " was never defined");
+        if (!isRow(e->idx, k, m)) throw ErrorClass(element() + " has " + describeRow(e->idx));
         if (e->expressionTree == nullptr || e->expressionTree->m_rootNode == nullptr) {
-            throw ErrorClass(element + " has no expression tree");
+            throw ErrorClass(element() + " has no expression tree");
         }
         pending.assign(1, e->expressionTree->m_rootNode);
         while (!pending.empty()) {
@@ -699,15 +700,16 @@ bool KsInstance::checkNonlinearExpressions() {
                 ((node->m_iNodeCode == KsnLNodeMax::kNodeCode || node->m_iNodeCode == KsnLNodeMin::kNodeCode) &&
                  node->m_iNumberOfChildren == 0) ||
                 (node->m_iNumberOfChildren > 0 && node->m_children == nullptr)) {
-                throw ErrorClass(element + " has a " + node->getTokenName() +
+                throw ErrorClass(element() + " has a " + node->getTokenName() +
                                  " node with the wrong number of children");
             }
-            const auto* variable = dynamic_cast<const KsnLNodeVariable*>(node);
-            if (variable != nullptr && !isVariable(variable->idx, n)) {
-                throw ErrorClass(element + " uses " + describeVariable(variable->idx));
+            // Only a variable node carries its code.
+            if (node->m_iNodeCode == KsnLNodeVariable::kNodeCode) {
+                const int index = static_cast<const KsnLNodeVariable*>(node)->idx;
+                if (!isVariable(index, n)) throw ErrorClass(element() + " uses " + describeVariable(index));
             }
             for (unsigned int c = 0; c < node->m_iNumberOfChildren; ++c) {
-                if (node->m_children[c] == nullptr) throw ErrorClass(element + " has a missing node");
+                if (node->m_children[c] == nullptr) throw ErrorClass(element() + " has a missing node");
                 pending.push_back(node->m_children[c]);
             }
         }

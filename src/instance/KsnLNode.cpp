@@ -54,8 +54,9 @@ double extremumOf(const double* values, unsigned int count, Before before) {
 
 // The exponent of a power node when it is recorded by repeated multiplication.
 bool integralConstantExponent(const KsnLNode* power, int* n) {
-    const auto* exponent = dynamic_cast<const KsnLNodeNumber*>(power->m_children[1]);
-    return exponent != nullptr && asIntegerExponent(exponent->value, n);
+    const KsnLNode* exponent = power->m_children[1];
+    return exponent != nullptr && exponent->m_iNodeCode == KsnLNodeNumber::kNodeCode &&
+           asIntegerExponent(static_cast<const KsnLNodeNumber*>(exponent)->value, n);
 }
 
 // One level of a walk: the node, how many of its children it has taken, and
@@ -196,11 +197,10 @@ void KsnLNode::collectVariableIndexes(std::map<int, int>& varIdx) {
     while (!pending.empty()) {
         KsnLNode* node = pending.back();
         pending.pop_back();
+        // Only a variable node carries its code.
         if (node->m_iNodeCode == KsnLNodeVariable::kNodeCode) {
-            if (const auto* variable = dynamic_cast<const KsnLNodeVariable*>(node)) {
-                const int rank = static_cast<int>(varIdx.size());
-                varIdx.emplace(variable->idx, rank);
-            }
+            const int rank = static_cast<int>(varIdx.size());
+            varIdx.emplace(static_cast<const KsnLNodeVariable*>(node)->idx, rank);
             continue;
         }
         // Last child first, so that the first is taken next.
