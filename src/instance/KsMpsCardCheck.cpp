@@ -8,10 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -93,6 +91,7 @@ constexpr bool kWordsAtOnce = true;
 #else
 constexpr bool kWordsAtOnce = false;
 #endif
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7FULL;
 constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
 
@@ -167,14 +166,12 @@ std::size_t firstNonText(std::string_view text, std::size_t begin, std::size_t e
     // Most cards are printable ASCII throughout: eight bytes at a time tell,
     // a byte below 0x20 (a tab too) or above 0x7E sending the rest of the
     // card, from its eight, to the byte-by-byte test.
-    const std::uint64_t ones = 0x0101010101010101ULL;
-    const std::uint64_t highs = 0x8080808080808080ULL;
     std::size_t i = begin;
     for (; i + 8 <= end; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, text.data() + i, 8);
-        const std::uint64_t below = (w - ones * 0x20) & ~w & highs;
-        const std::uint64_t above = ((w + ones) | w) & highs;
+        const std::uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
+        const std::uint64_t above = ((w + kOnes) | w) & kHighs;
         if ((below | above) != 0) break;
     }
     while (i < end) {
