@@ -105,7 +105,7 @@ int main() try {
 
     const std::string sample = "/usr/share/coin/Data/Sample/afiro.mps";
     const std::vector<Case> cases = {
-        {"afiro (MPS)", {program, "-mps", sample, "-solver", "clp"}, {clp, sample}, 20},
+        {"afiro (MPS)", {program, "-mps", sample, "-solver", "clp"}, {clp, sample}, 100},
         {"large LP (MPS)", {program, "-mps", largeMps, "-solver", "clp"}, {clp, largeMps}, 5},
         {"large LP (KsiL)",
          {program, "-ksil", largeKsil, "-solver", "clp"},
