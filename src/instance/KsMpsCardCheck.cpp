@@ -294,11 +294,11 @@ private:
 // A card of a type and fields that CoinMpsIO reads back as these fields in
 // either of its ways: fields in the standard columns, none holding a blank,
 // and no name of more than 8 characters in column 5, 15 or 40. It is written
-// into a buffer kept at a size that any card and line end fit.
+// into a buffer kept at a size that any card fits.
 class RewrittenCard {
 public:
     // Room for a blank, a type and six fields of the longest length in the
-    // columns, or a blank after each, and a line end.
+    // columns, or a blank after each.
     static constexpr std::size_t kRoom = 64 + 8 * (kMaxFieldLength + 2);
 
     RewrittenCard() : m_text(kRoom, ' ') {}
@@ -320,12 +320,6 @@ public:
         return view();
     }
 
-    // The card written last, followed by lineEnd.
-    std::string_view withLineEnd(std::string_view lineEnd) {
-        m_size = put(&m_text[0], m_size, lineEnd);
-        return view();
-    }
-
     std::string_view view() const { return std::string_view(m_text.data(), m_size); }
 
 private:
@@ -343,48 +337,69 @@ class CardChecker {
 public:
     explicit CardChecker(const std::string& text) : m_text(text) {}
 
-    // Checks the whole text; on success it becomes the cards CoinMpsIO gets.
-    MpsCardCheck run(std::string& text) {
-        std::string checked;
-        checked.reserve(m_text.size() + m_text.size() / 8);
-        while (nextCard()) {
-            checked += m_pending;
-            checked += m_queued;
+    // Checks the whole text and tells the cards CoinMpsIO gets for it.
+    MpsCardCheck run() {
+        MpsCardCheck check;
+        while (nextCard(check)) {
         }
         finish();
-        if (m_error.empty()) text.swap(checked);
-        return {m_error, m_maxOrMin};
+        check.error = m_error;
+        check.maxOrMin = m_maxOrMin;
+        if (!check.error.empty()) {
+            check.pieces.clear();
+            check.written.clear();
+        }
+        return check;
     }
 
 private:
-    // The next card to hand on with its line end, into m_pending (and m_queued
-    // when an RHS card goes before it); false after ENDATA, at the end of the
-    // text and once a card is refused.
-    bool nextCard() {
+    // Checks the next line and adds its card with its line end to check (after
+    // an RHS card where one must go before it); false after ENDATA, at the end
+    // of the text and once a card is refused.
+    bool nextCard(MpsCardCheck& check) {
         while (m_start < m_text.size() && m_error.empty() && m_section != kEndata) {
             const std::size_t start = m_start;
             const std::size_t next = takeLine();
             const std::string_view card = checkLine();
             if (!m_error.empty()) return false;
-            const std::string_view lineEnd = std::string_view(m_text).substr(m_lineEnd, next - m_lineEnd);
-            m_queued = std::string_view();
-            if (card.data() == m_text.data() + start) {
-                m_pending = std::string_view(m_text).substr(start, next - start);
-            } else if (card.data() == m_rewritten.view().data()) {
-                m_pending = m_rewritten.withLineEnd(lineEnd);
-            } else {
-                m_handedOn.assign(card);
-                m_handedOn += lineEnd;
-                m_pending = m_handedOn;
-            }
             if (m_bRhsInserted) {
                 m_bRhsInserted = false;
-                m_queued = m_pending;
-                m_pending = "RHS\n";
+                handOnWritten(check, "RHS", "\n");
+            }
+            if (card.data() == m_text.data() + start || readAsWritten(card)) {
+                handOn(check, false, start, next - start);
+            } else {
+                handOnWritten(check, card, std::string_view(m_text).substr(m_lineEnd, next - m_lineEnd));
             }
             return true;
         }
         return false;
+    }
+
+    // Whether the line is the card written for it with blanks after it, which
+    // CoinMpsIO drops: most files' data cards are, and go as they stand.
+    bool readAsWritten(std::string_view card) const {
+        return card.data() == m_rewritten.view().data() && m_line.size() >= card.size() &&
+               m_line.compare(0, card.size(), card) == 0 &&
+               m_line.find_first_not_of(' ', card.size()) == std::string_view::npos;
+    }
+
+    static void handOn(MpsCardCheck& check, bool written, std::size_t begin, std::size_t size) {
+        if (!check.pieces.empty()) {
+            MpsCardPiece& last = check.pieces.back();
+            if (last.written == written && last.begin + last.size == begin) {
+                last.size += size;
+                return;
+            }
+        }
+        check.pieces.push_back({written, begin, size});
+    }
+
+    static void handOnWritten(MpsCardCheck& check, std::string_view card, std::string_view lineEnd) {
+        const std::size_t begin = check.written.size();
+        check.written += card;
+        check.written += lineEnd;
+        handOn(check, true, begin, card.size() + lineEnd.size());
     }
 
     // Checks the lines after ENDATA, then whether the file ends as it must.
@@ -682,11 +697,6 @@ private:
     int m_lineNumber = 0;
     std::string_view m_line;
     std::size_t m_lineEnd = 0;
-    // What is handed on for the line in hand: its card (or an inserted one and
-    // then its card), and the text of a card that is neither the line nor rewritten.
-    std::string_view m_pending;
-    std::string_view m_queued;
-    std::string m_handedOn;
     // Buffers of the card in hand: the line with its tabs laid out, the card
     // rewritten, its words, its type and fields (views of the card, or of
     // their own buffers).
@@ -710,4 +720,4 @@ private:
 
 }  // namespace
 
-MpsCardCheck checkMpsCards(std::string& text) { return CardChecker(text).run(text); }
+MpsCardCheck checkMpsCards(const std::string& text) { return CardChecker(text).run(); }

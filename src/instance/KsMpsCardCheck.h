@@ -1,7 +1,17 @@
 #ifndef KS_INSTANCE_KSMPSCARDCHECK_H
 #define KS_INSTANCE_KSMPSCARDCHECK_H
 
+#include <cstddef>
 #include <string>
+#include <vector>
+
+// A stretch of the cards CoinMpsIO gets: whole lines with their line ends,
+// from the file's text as they stand or from the cards written anew.
+struct MpsCardPiece {
+    bool written;
+    std::size_t begin;
+    std::size_t size;
+};
 
 // What the card check makes of an MPS file's text.
 struct MpsCardCheck {
@@ -9,6 +19,11 @@ struct MpsCardCheck {
     std::string error;
     // "max", "min", or empty when the file gives no OBJSENSE section.
     std::string maxOrMin;
+    // When it may: the cards it gets, in order. A file's lines go as they
+    // stand where they would be read as their check read them; the others
+    // are written anew into `written`.
+    std::vector<MpsCardPiece> pieces;
+    std::string written;
 };
 
 // Checks every card of an MPS file before CoinMpsIO reads it, and refuses what
@@ -17,6 +32,6 @@ struct MpsCardCheck {
 // (QUADOBJ, CSECTION, SOS, ...), sections out of order and cards missing fields.
 // The OBJSENSE section is turned into comment cards in text, since CoinMpsIO
 // mishandles it, and its sense is returned.
-MpsCardCheck checkMpsCards(std::string& text);
+MpsCardCheck checkMpsCards(const std::string& text);
 
 #endif

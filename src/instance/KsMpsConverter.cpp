@@ -13,41 +13,78 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// Hands CoinMpsIO the checked text of the file, line by line as fgets would.
+// Hands CoinMpsIO the cards the check chose for the file, line by line as
+// fgets would: the file's text where it stands, and the cards written anew.
 class TextInput : public CoinFileInput {
 public:
-    TextInput(const std::string& fileName, std::string text) : CoinFileInput(fileName), m_text(std::move(text)) {}
+    TextInput(const std::string& fileName, std::string text, MpsCardCheck& check)
+        : CoinFileInput(fileName), m_text(std::move(text)), m_pieces(std::move(check.pieces)),
+          m_written(std::move(check.written)) {}
 
-    int read(void* buffer, int size) override {
-        const size_t count = std::min(static_cast<size_t>(std::max(size, 0)), m_text.size() - m_position);
-        std::memcpy(buffer, m_text.data() + m_position, count);
-        m_position += count;
-        return static_cast<int>(count);
-    }
+    int read(void* buffer, int size) override { return static_cast<int>(take(static_cast<char*>(buffer), size, false)); }
 
     char* gets(char* buffer, int size) override {
-        if (size <= 0 || m_position >= m_text.size()) return nullptr;
-        const char* from = m_text.data() + m_position;
-        size_t count = std::min(static_cast<size_t>(size) - 1, m_text.size() - m_position);
-        const void* newline = std::memchr(from, '\n', count);
-        if (newline != nullptr) count = static_cast<size_t>(static_cast<const char*>(newline) - from) + 1;
-        std::memcpy(buffer, from, count);
+        if (size <= 0) return nullptr;
+        size_t count = take(buffer, size - 1, true);
+        if (count == 0) return nullptr;
+        // CoinMpsIO drops the blanks a line ends in; they go before it has to pass them.
+        if (buffer[count - 1] == '\n') {
+            size_t end = count - 1;
+            while (end >= 8 && eightBlanks(buffer + end - 8)) end -= 8;
+            while (end > 0 && buffer[end - 1] == ' ') --end;
+            buffer[end] = '\n';
+            count = end + 1;
+        }
         buffer[count] = '\0';
-        m_position += count;
         return buffer;
     }
 
 private:
+    static bool eightBlanks(const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        return word == 0x2020202020202020ULL;
+    }
+
+    // Copies up to size bytes of the cards into buffer, up to and with the
+    // next line end if toLineEnd, and returns how many.
+    size_t take(char* buffer, int size, bool toLineEnd) {
+        size_t room = static_cast<size_t>(std::max(size, 0));
+        size_t count = 0;
+        while (room > 0 && m_piece < m_pieces.size()) {
+            const MpsCardPiece& piece = m_pieces[m_piece];
+            const char* from = (piece.written ? m_written.data() : m_text.data()) + piece.begin + m_offset;
+            size_t part = std::min(room, piece.size - m_offset);
+            const void* newline = toLineEnd ? std::memchr(from, '\n', part) : nullptr;
+            if (newline != nullptr) part = static_cast<size_t>(static_cast<const char*>(newline) - from) + 1;
+            std::memcpy(buffer + count, from, part);
+            count += part;
+            room -= part;
+            m_offset += part;
+            if (m_offset == piece.size) {
+                ++m_piece;
+                m_offset = 0;
+            }
+            if (newline != nullptr) break;
+        }
+        return count;
+    }
+
     std::string m_text;
-    size_t m_position = 0;
+    std::vector<MpsCardPiece> m_pieces;
+    std::string m_written;
+    size_t m_piece = 0;
+    size_t m_offset = 0;
 };
 
 // Prints like the default handler and keeps the first warning or error, for
@@ -95,7 +132,8 @@ public:
         }
         m_cardCheck = checkMpsCards(text);
         if (!m_cardCheck.error.empty()) return -2;
-        auto* cards = new CoinMpsCardReader(new TextInput(input->getFileName(), std::move(text)), this);
+        // The cards go to the input that hands them on.
+        auto* cards = new CoinMpsCardReader(new TextInput(input->getFileName(), std::move(text), m_cardCheck), this);
         delete cardReader_;
         cardReader_ = cards;
         return readMps();

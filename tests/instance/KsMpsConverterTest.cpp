@@ -451,6 +451,16 @@ std::string withCrLf(const std::string& text) {
     return crlf;
 }
 
+// The text with blanks before each line end, where many writers pad their cards.
+std::string withBlanksAtLineEnds(const std::string& text, const std::string& blanks) {
+    std::string padded;
+    for (char c : text) {
+        if (c == '\n') padded += blanks;
+        padded += c;
+    }
+    return padded;
+}
+
 // What the card check lets through reads as CoinMpsIO reads it: fixed-format
 // names holding blanks, omitted set names, CRLF line ends, UTF-8 names, "#"
 // comments (which CoinMpsIO crashes on after the first section) and whatever follows ENDATA.
@@ -471,6 +481,14 @@ TEST(KsMpsConverter, ValidVariantsStillRead) {
          kBody + "RHS\n              LIM          4.0\nBOUNDS\n UP           X            3.0\nENDATA\n", "X", 3.0,
          4.0},
         {"CRLF line ends", withCrLf(kBody + kTail + "BOUNDS\n UP BND       X            3.0\nENDATA\n"), "X", 3.0, 4.0},
+        // Cards in their columns padded with blanks go as they stand, the others written anew.
+        {"blanks after the last field",
+         withBlanksAtLineEnds(kBody + kTail + "BOUNDS\n UP BND       X            3.0\nENDATA\n", "    "), "X", 3.0,
+         4.0},
+        {"blanks after the last field and CRLF",
+         withCrLf(withBlanksAtLineEnds(kBody + kTail + "BOUNDS\n UP\tBND\tX\t3.0\nENDATA\n", "  ")), "X", 3.0, 4.0},
+        {"a last line without its line end", kBody + kTail + "BOUNDS\n UP BND       X            3.0   \nENDATA", "X",
+         3.0, 4.0},
         // CoinMpsIO reads past the end of these BOUNDS cards, which end in a
         // long name in column 15 while every name before had 8 characters at most.
         {"a long name in column 15 at a card's end",
