@@ -291,6 +291,66 @@ private:
     std::size_t m_position = 0;
 };
 
+// The end of the word from card[at]: printable ASCII other than a blank.
+std::size_t plainWordEnd(std::string_view card, std::size_t at) {
+    if (kWordsAtOnce) {
+        // The first of eight bytes below 0x21 or above 0x7E ends the word.
+        for (; at + 8 <= card.size(); at += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, card.data() + at, 8);
+            const std::uint64_t other = ((w - kOnes * 0x21) & ~w & kHighs) | (((w + kOnes) | w) & kHighs);
+            if (other != 0) return at + static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
+        }
+    }
+    while (at < card.size() && card[at] > ' ' && card[at] < 0x7F) ++at;
+    return at;
+}
+
+// Whether card[from, to) holds only blanks (not tabs).
+bool onlyBlanks(std::string_view card, std::size_t from, std::size_t to) {
+    for (; from + 8 <= to; from += 8) {
+        if (std::memcmp(card.data() + from, "        ", 8) != 0) return false;
+    }
+    for (; from < to; ++from) {
+        if (card[from] != ' ') return false;
+    }
+    return true;
+}
+
+// Whether the word card[from, to) is a word of its own that fits a field: not
+// empty, not a lone sign (which joins the word after it, or is refused).
+bool plainField(std::string_view card, std::size_t from, std::size_t to, std::size_t most) {
+    return to > from && to - from <= most && !(to - from == 1 && (card[from] == '+' || card[from] == '-'));
+}
+
+// Whether a COLUMNS, RHS or RANGES card stands in the standard columns, as
+// most files' cards do: blanks in columns 1 to 4, names of at most 8
+// characters from columns 5 and 15, a number from column 25, perhaps a second
+// name and number from columns 40 and 50, blanks only between and after them,
+// printable ASCII throughout. CoinMpsIO reads such a card as its words in
+// either of its ways, the full check would accept it and write it anew as
+// itself (see RewrittenCard), so it goes as it stands. Cards that mention a
+// marker, and any other layout, take the full check.
+bool inStandardColumns(std::string_view card) {
+    if (card.size() < 25 || card.size() > kMaxCardLength || !onlyBlanks(card, 0, 4)) return false;
+    const std::size_t name = plainWordEnd(card, 4);
+    if (!plainField(card, 4, name, 8) || !onlyBlanks(card, name, 14)) return false;
+    const std::size_t row = plainWordEnd(card, 14);
+    if (!plainField(card, 14, row, 8) || !onlyBlanks(card, row, 24)) return false;
+    const std::size_t value = plainWordEnd(card, 24);
+    if (!plainField(card, 24, value, kMaxFieldLength)) return false;
+    if (!onlyBlanks(card, value, card.size())) {
+        if (value > 38 || card.size() < 50 || !onlyBlanks(card, value, 39)) return false;
+        const std::size_t secondRow = plainWordEnd(card, 39);
+        if (!plainField(card, 39, secondRow, 8) || !onlyBlanks(card, secondRow, 49)) return false;
+        const std::size_t secondValue = plainWordEnd(card, 49);
+        if (!plainField(card, 49, secondValue, kMaxFieldLength) || !onlyBlanks(card, secondValue, card.size())) {
+            return false;
+        }
+    }
+    return card.find("MARKER") == std::string_view::npos;
+}
+
 // A card of a type and fields that CoinMpsIO reads back as these fields in
 // either of its ways: fields in the standard columns, none holding a blank,
 // and no name of more than 8 characters in column 5, 15 or 40. It is written
@@ -443,6 +503,10 @@ private:
             if (!m_words.empty() && !isBlank(card[0]) && isOneOf(m_words[0].text, kUncarriedSections)) {
                 uncarried(m_words[0].text);
             }
+            return card;
+        }
+        if ((m_section == kColumns || m_section == kRhs || m_section == kRanges) && !m_bSenseExpected &&
+            inStandardColumns(card)) {
             return card;
         }
         const std::size_t bad = firstNonText(card, 0, card.size());

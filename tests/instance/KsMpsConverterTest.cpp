@@ -342,6 +342,16 @@ TEST(KsMpsConverter, MalformedFilesAreRefusedNamingTheLine) {
         {"a carriage return inside a card", "NAME T\rROWS\n", "line 1: the byte 0x0D is not text"},
         {"a card longer than the reader's buffer", kBody + "* " + std::string(900, 'x') + "\n" + kTail + "ENDATA\n",
          "line 7: the card is longer than 877 characters"},
+        // Cards in the standard columns, each but for one flaw.
+        {"a card in the standard columns padded past the reader's buffer",
+         kHead + "    X         COST      1.0" + std::string(900, ' ') + "\n" + kTail + "ENDATA\n",
+         "line 6: the card is longer than 877 characters"},
+        {"a lone sign in the standard columns", kBody + "RHS\n    RHS       LIM       -     \nENDATA\n",
+         "line 8: the card holds a lone - where a name or number belongs"},
+        {"a marker in the standard columns", kHead + "    M         'MARKER'  'INTBEG'  \n" + kTail + "ENDATA\n",
+         "line 6: a marker card marks 'INTORG' or 'INTEND'"},
+        {"a control byte in the standard columns", kHead + "    X         COST      1.0\001     \n" + kTail + "ENDATA\n",
+         "line 6: the byte 0x01 is not text"},
         {"COLUMNS before ROWS", "NAME T\nCOLUMNS\n    X  COST  1.0\nROWS\n N  COST\nENDATA\n",
          "line 2: the COLUMNS section comes before the ROWS section"},
         {"ROWS twice", kBody + "ROWS\n", "line 7: the ROWS section comes after the COLUMNS section"},
@@ -482,6 +492,10 @@ TEST(KsMpsConverter, ValidVariantsStillRead) {
          4.0},
         {"CRLF line ends", withCrLf(kBody + kTail + "BOUNDS\n UP BND       X            3.0\nENDATA\n"), "X", 3.0, 4.0},
         // Cards in their columns padded with blanks go as they stand, the others written anew.
+        {"cards in the standard columns, padded",
+         kHead + "    X         COST      1.0            LIM       2.0       \nRHS\n    RHS       LIM       4.0   \n"
+                 "RANGES\n    RNG       LIM       1.0\nENDATA\n",
+         "X", kInf, 4.0},
         {"blanks after the last field",
          withBlanksAtLineEnds(kBody + kTail + "BOUNDS\n UP BND       X            3.0\nENDATA\n", "    "), "X", 3.0,
          4.0},
