@@ -140,6 +140,13 @@ public:
     }
 
     const MpsCardCheck& cardCheck() const { return m_cardCheck; }
+
+    // The matrix read, by columns, now the caller's: taken rather than copied.
+    CoinPackedMatrix* takeMatrixByColumn() {
+        CoinPackedMatrix* matrix = matrixByColumn_;
+        matrixByColumn_ = nullptr;
+        return matrix;
+    }
     const std::string& firstProblem() const { return m_handler.m_sFirstProblem; }
 
 private:
@@ -194,9 +201,8 @@ std::string KsMpsConverter::readFile(const std::string& fileName) {
     }
     if (status == -2) return unread + ": " + reader->cardCheck().error;
     if (status != 0) return unread + (reader->firstProblem().empty() ? "" : " (" + reader->firstProblem() + ")");
-    const CoinPackedMatrix* matrix = reader->getMatrixByCol();
-    if (matrix == nullptr) return unread + ": it holds no coefficient matrix";
-    m_coinPackedMatrix = new CoinPackedMatrix(*matrix);
+    m_coinPackedMatrix = reader->takeMatrixByColumn();
+    if (m_coinPackedMatrix == nullptr) return unread + ": it holds no coefficient matrix";
     // The instance takes the arrays as they are, so positions must run without gaps.
     if (m_coinPackedMatrix->hasGaps()) m_coinPackedMatrix->removeGaps();
     if (!reader->cardCheck().maxOrMin.empty()) m_sMaxOrMin = reader->cardCheck().maxOrMin;
