@@ -308,8 +308,18 @@ std::size_t plainWordEnd(std::string_view card, std::size_t at) {
 
 // Whether card[from, to) holds only blanks (not tabs).
 bool onlyBlanks(std::string_view card, std::size_t from, std::size_t to) {
+    constexpr std::uint64_t kBlanks = kOnes * ' ';
     for (; from + 8 <= to; from += 8) {
-        if (std::memcmp(card.data() + from, "        ", 8) != 0) return false;
+        std::uint64_t w;
+        std::memcpy(&w, card.data() + from, 8);
+        if (w != kBlanks) return false;
+    }
+    if (from == to) return true;
+    if (kWordsAtOnce && to >= 8) {
+        // The eight bytes that end at to, of which the last to - from count.
+        std::uint64_t w;
+        std::memcpy(&w, card.data() + to - 8, 8);
+        return ((w ^ kBlanks) >> (8 * (8 - (to - from)))) == 0;
     }
     for (; from < to; ++from) {
         if (card[from] != ' ') return false;
