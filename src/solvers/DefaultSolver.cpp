@@ -41,17 +41,17 @@ namespace {
 // infinite on their own side only; coefficients and constants must be finite.
 enum class NumberKind { lowerBound, upperBound, coefficient };
 
-std::string numberFault(double value, NumberKind kind) {
+const char* numberFault(double value, NumberKind kind) {
     if (std::isnan(value)) return "is not a number";
-    if (kind == NumberKind::lowerBound) return value >= DBL_MAX ? "is INF" : "";
-    if (kind == NumberKind::upperBound) return value <= -DBL_MAX ? "is -INF" : "";
-    return std::fabs(value) >= DBL_MAX ? "is infinite" : "";
+    if (kind == NumberKind::lowerBound) return value >= DBL_MAX ? "is INF" : nullptr;
+    if (kind == NumberKind::upperBound) return value <= -DBL_MAX ? "is -INF" : nullptr;
+    return std::fabs(value) >= DBL_MAX ? "is infinite" : nullptr;
 }
 
 void checkNumbers(const double* values, int count, NumberKind kind, const std::string& what, const char* owner) {
     for (int i = 0; values != nullptr && i < count; ++i) {
-        const std::string fault = numberFault(values[i], kind);
-        if (!fault.empty()) throw ErrorClass(what + " of " + owner + " " + std::to_string(i) + " " + fault);
+        const char* fault = numberFault(values[i], kind);
+        if (fault != nullptr) throw ErrorClass(what + " of " + owner + " " + std::to_string(i) + " " + fault);
     }
 }
 
@@ -84,15 +84,15 @@ void checkModelNumbers(KsInstance& instance) {
             checkNumbers(objectives[0], n, NumberKind::coefficient, "the objective coefficient", "variable");
         }
         const double* constants = instance.getObjectiveConstants();
-        const std::string fault = constants != nullptr ? numberFault(constants[0], NumberKind::coefficient) : "";
-        if (!fault.empty()) throw ErrorClass("the objective constant " + fault);
+        const char* fault = constants != nullptr ? numberFault(constants[0], NumberKind::coefficient) : nullptr;
+        if (fault != nullptr) throw ErrorClass(std::string("the objective constant ") + fault);
     }
     if (n > 0 && m > 0 && instance.getLinearConstraintCoefficientNumber() > 0) {
         const SparseMatrix* matrix = instance.getLinearConstraintCoefficientsInColumnMajor();
         for (int j = 0; matrix != nullptr && j < n; ++j) {
             for (int k = matrix->starts[j]; k < matrix->starts[j + 1]; ++k) {
-                const std::string fault = numberFault(matrix->values[k], NumberKind::coefficient);
-                if (!fault.empty()) {
+                const char* fault = numberFault(matrix->values[k], NumberKind::coefficient);
+                if (fault != nullptr) {
                     throw ErrorClass("a constraint coefficient of variable " + std::to_string(j) + " " + fault);
                 }
             }
