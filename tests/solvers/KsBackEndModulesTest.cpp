@@ -104,8 +104,12 @@ TEST(KsBackEndModules, IpoptIsLoadedOnlyWhenARunAsksForIt) {
         {
             const bool lpOptimal = kstest::runQuillon("clp", kstest::kMinLp)->error.empty();
             const bool ipoptAfterLp = mapped("libipopt") || mapped("mumps");
-            kstest::TemporaryWorkingDirectory directory;
-            const bool nlpSolved = kstest::runIpopt(kstest::hs071(kstest::Hs071::minimise))->error.empty();
+            bool nlpSolved = false;
+            {
+                // Removed before the exit, which runs no destructors.
+                kstest::TemporaryWorkingDirectory directory;
+                nlpSolved = kstest::runIpopt(kstest::hs071(kstest::Hs071::minimise))->error.empty();
+            }
             std::exit(lpOptimal && nlpSolved && !ipoptAfterLp && mapped("libipopt") && mapped("mumps") ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
