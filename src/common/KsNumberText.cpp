@@ -1,5 +1,6 @@
 #include "KsNumberText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -287,18 +289,28 @@ constexpr NumberCharacters kNumberCharacters;
 
 }  // namespace
 
-std::string doubleToString(double x) {
+char* writeDoubleText(char* out, double x) {
     const double magnitude = std::fabs(x);
     if (!(magnitude < kLargest)) {
-        if (std::isnan(x)) return "NaN";
-        if (magnitude == kLargest) return x > 0 ? "INF" : "-INF";
-        return x > 0 ? "Infinity" : "-Infinity";
+        const std::string_view word = std::isnan(x)           ? "NaN"
+                                      : magnitude == kLargest ? (x > 0 ? "INF" : "-INF")
+                                                              : (x > 0 ? "Infinity" : "-Infinity");
+        return std::copy(word.begin(), word.end(), out);
     }
-    char text[40];
-    text[0] = '-';
-    char* begin = text + (std::signbit(x) ? 1 : 0);
+    *out = '-';
+    char* begin = out + (std::signbit(x) ? 1 : 0);
     const auto r = std::to_chars(begin, begin + 32, magnitude, std::chars_format::scientific);
-    return std::string(text, layoutScientific(begin, r.ptr));
+    return layoutScientific(begin, r.ptr);
+}
+
+std::string doubleToString(double x) {
+    char text[kDoubleTextCapacity];
+    return std::string(text, writeDoubleText(text, x));
+}
+
+void appendDoubleText(std::string& out, double x) {
+    char text[kDoubleTextCapacity];
+    out.append(text, writeDoubleText(text, x));
 }
 
 char* doubleToShortestDigits(double x, int mode, int ndigits, int* decpt, int* sign, char** rve) {

@@ -1,7 +1,12 @@
 #include "KsrLWriter.h"
 
 #include "KsDocumentText.h"
+#include "KsNumberText.h"
+#include "KsXmlText.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -240,21 +245,72 @@ void writeSectionStart(KsDocumentText& out, const ComponentTags& tags, int numbe
     out.line(">");
 }
 
-void writeEntryValue(KsDocumentText& out, double value) { out.number(value); }
-void writeEntryValue(KsDocumentText& out, const std::string& value) { out.text(value); }
+// The lines <tag idx="i">value</tag> of one list. A number line is put
+// together in a buffer that keeps the fixed start and goes into the document
+// in one piece: lists of a hundred thousand values are the bulk of a result.
+class EntryLines {
+public:
+    explicit EntryLines(std::string_view tag) {
+        m_line = "<";
+        m_line += tag;
+        m_line += " idx=\"";
+        m_startLength = m_line.size();
+        m_end = "</";
+        m_end += tag;
+        m_end += ">\n";
+        m_line.resize(m_startLength + kIndexRoom + m_end.size() + kDoubleTextCapacity);
+    }
+
+    void write(KsDocumentText& out, int idx, double value) {
+        char* p = writeIndex(idx);
+        p = writeDoubleText(p, value);
+        putLine(out, p);
+    }
+
+    // Short plain texts (numbers, as a rule) go the way of numbers.
+    void write(KsDocumentText& out, int idx, const std::string& value) {
+        char* p = writeIndex(idx);
+        if (value.size() <= kDoubleTextCapacity && isPlainXmlText(value)) {
+            putLine(out, std::copy(value.begin(), value.end(), p));
+            return;
+        }
+        out.raw(std::string_view(m_line.data(), static_cast<size_t>(p - m_line.data())));
+        out.text(value);
+        out.raw(m_end);
+    }
+
+private:
+    // The digits of an int, its sign and the closing "\">".
+    static constexpr size_t kIndexRoom = 16;
+
+    // idx and "\">" after the fixed start; returns where the value goes.
+    char* writeIndex(int idx) {
+        char* start = m_line.data() + m_startLength;
+        char* p = std::to_chars(start, start + kIndexRoom, idx).ptr;
+        *p++ = '"';
+        *p++ = '>';
+        return p;
+    }
+
+    // The end tag after the value that ends at valueEnd, and the line into the document.
+    void putLine(KsDocumentText& out, char* valueEnd) {
+        const char* end = std::copy(m_end.begin(), m_end.end(), valueEnd);
+        out.raw(std::string_view(m_line.data(), static_cast<size_t>(end - m_line.data())));
+    }
+
+    std::string m_line;
+    size_t m_startLength = 0;
+    std::string m_end;
+};
 
 // One line <entryTag idx="i">value</entryTag> for every present entry.
 template <class Entry>
 void writeIndexedEntries(KsDocumentText& out, std::string_view entryTag, Entry* const* entries, int count) {
     if (entries == nullptr) return;
+    EntryLines lines(entryTag);
     for (int k = 0; k < count; ++k) {
         const Entry* entry = entries[k];
-        if (entry == nullptr) continue;
-        out.openStartTag(entryTag);
-        out.countAttribute("idx", entry->idx);
-        out.raw(">");
-        writeEntryValue(out, entry->value);
-        out.endTagLine(entryTag);
+        if (entry != nullptr) lines.write(out, entry->idx, entry->value);
     }
 }
 
@@ -393,6 +449,72 @@ void writeOptimization(KsDocumentText& out, const OptimizationResult* optimizati
     out.line("</optimization>");
 }
 
+// About the written size of a result: the entry lists and basis statuses,
+// which make up nearly all of a large one, and the general texts. The
+// document is reserved from it so that it is not copied while it grows.
+constexpr size_t kSizeOfTheRest = 4096;
+// <var idx="12345">-1.2345678901234567e-100</var> and the line end.
+constexpr size_t kEntryLineSize = 48;
+// An <el> of a basis list that no run takes in.
+constexpr size_t kBasisElementSize = 8;
+
+size_t entriesSize(int count) { return count > 0 ? static_cast<size_t>(count) * kEntryLineSize : 0; }
+
+template <class List>
+size_t listSize(const List* list) {
+    return list == nullptr ? 0 : entriesSize(list->numberOfEntries);
+}
+
+size_t basisSize(const BasisStatus* basis) {
+    if (basis == nullptr) return 0;
+    size_t size = 0;
+    for (const IntVector* v :
+         {basis->basic, basis->atLower, basis->atUpper, basis->isFree, basis->superbasic, basis->unknown}) {
+        if (v != nullptr && v->numberOfEl > 0) size += static_cast<size_t>(v->numberOfEl) * kBasisElementSize;
+    }
+    return size;
+}
+
+size_t otherComponentsSize(OtherComponentResult* const* other, int count) {
+    size_t size = 0;
+    for (int k = 0; other != nullptr && k < count; ++k) {
+        if (other[k] != nullptr) size += entriesSize(other[k]->numberOfVar);
+    }
+    return size;
+}
+
+size_t solutionSize(const OptimizationSolution& solution) {
+    size_t size = solution.message.size();
+    if (const VariableSolution* v = solution.variables) {
+        size += listSize(v->values) + listSize(v->valuesString) + basisSize(v->basisStatus) +
+                otherComponentsSize(v->other, v->numberOfOtherVariableResults);
+    }
+    if (const ObjectiveSolution* o = solution.objectives) {
+        size += listSize(o->values) + basisSize(o->basisStatus) +
+                otherComponentsSize(o->other, o->numberOfOtherObjectiveResults);
+    }
+    if (const ConstraintSolution* c = solution.constraints) {
+        size += listSize(c->dualValues) + basisSize(c->basisStatus) +
+                otherComponentsSize(c->other, c->numberOfOtherConstraintResults);
+    }
+    return size;
+}
+
+size_t estimatedSize(const KsResult& result) {
+    size_t size = kSizeOfTheRest;
+    if (const GeneralResult* general = result.general) {
+        size += general->message.size() + general->serviceName.size() + general->instanceName.size() +
+                general->solverInvoked.size();
+    }
+    const OptimizationResult* optimization = result.optimization;
+    if (optimization != nullptr && optimization->solution != nullptr) {
+        for (int i = 0; i < optimization->numberOfSolutions; ++i) {
+            if (optimization->solution[i] != nullptr) size += solutionSize(*optimization->solution[i]);
+        }
+    }
+    return size;
+}
+
 void writeProlog(KsDocumentText& out) {
     out.line(KsDocumentSettings::kXmlDeclaration);
     out.stylesheetInstruction("KsrL.xslt");
@@ -407,6 +529,7 @@ std::string KsrLWriter::writeKsrL(const KsResult* result) {
     m_document = result;
     if (result == nullptr) return "";
     KsDocumentText out(m_bWhiteSpace, m_bWriteBase64);
+    out.reserve(estimatedSize(*result));
     writeProlog(out);
     writeResultHeader(out, result->resultHeader);
     writeGeneral(out, result->general);
