@@ -5,8 +5,10 @@
 #include "KsXmlText.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -245,73 +247,92 @@ void writeSectionStart(KsDocumentText& out, const ComponentTags& tags, int numbe
     out.line(">");
 }
 
-// The lines <tag idx="i">value</tag> of one list. A number line is put
-// together in a buffer that keeps the fixed start and goes into the document
-// in one piece: lists of a hundred thousand values are the bulk of a result.
+// The lines <tag idx="i">value</tag> of one list (tags of a few letters). Lists
+// of a hundred thousand values are the bulk of a result, so the lines are put
+// together in a block that goes into the document when it is full.
 class EntryLines {
 public:
-    explicit EntryLines(std::string_view tag) {
-        m_line = "<";
-        m_line += tag;
-        m_line += " idx=\"";
-        m_startLength = m_line.size();
-        m_end = "</";
-        m_end += tag;
-        m_end += ">\n";
-        m_line.resize(m_startLength + kIndexRoom + m_end.size() + kDoubleTextCapacity);
+    EntryLines(KsDocumentText& out, std::string_view tag) : m_out(out) {
+        std::string start = "<";
+        start += tag;
+        start += " idx=\"";
+        std::string end = "</";
+        end += tag;
+        end += ">\n";
+        assert(start.size() <= kTagRoom && end.size() <= kTagRoom);
+        m_startLength = start.copy(m_start, sizeof m_start);
+        m_endLength = end.copy(m_end, sizeof m_end);
     }
+    EntryLines(const EntryLines&) = delete;
+    EntryLines& operator=(const EntryLines&) = delete;
 
-    void write(KsDocumentText& out, int idx, double value) {
-        char* p = writeIndex(idx);
-        p = writeDoubleText(p, value);
-        putLine(out, p);
+    void write(int idx, double value) {
+        if (m_used > sizeof m_block - kLongestLine) flush();
+        finish(writeDoubleText(writeStart(idx), value));
     }
 
     // Short plain texts (numbers, as a rule) go the way of numbers.
-    void write(KsDocumentText& out, int idx, const std::string& value) {
-        char* p = writeIndex(idx);
+    void write(int idx, const std::string& value) {
+        if (m_used > sizeof m_block - kLongestLine) flush();
+        char* p = writeStart(idx);
         if (value.size() <= kDoubleTextCapacity && isPlainXmlText(value)) {
-            putLine(out, std::copy(value.begin(), value.end(), p));
+            finish(std::copy(value.begin(), value.end(), p));
             return;
         }
-        out.raw(std::string_view(m_line.data(), static_cast<size_t>(p - m_line.data())));
-        out.text(value);
-        out.raw(m_end);
+        m_used = static_cast<size_t>(p - m_block);
+        flush();
+        m_out.text(value);
+        m_out.raw(std::string_view(m_end, m_endLength));
+    }
+
+    // The lines written so far into the document.
+    void flush() {
+        m_out.raw(std::string_view(m_block, m_used));
+        m_used = 0;
     }
 
 private:
-    // The digits of an int, its sign and the closing "\">".
-    static constexpr size_t kIndexRoom = 16;
+    static constexpr size_t kTagRoom = 32;
+    // A start, an index (its digits, sign and the closing "\">"), a value of
+    // kDoubleTextCapacity and an end, each copied by kTagRoom.
+    static constexpr size_t kLongestLine = kTagRoom + 16 + kDoubleTextCapacity + kTagRoom;
 
-    // idx and "\">" after the fixed start; returns where the value goes.
-    char* writeIndex(int idx) {
-        char* start = m_line.data() + m_startLength;
-        char* p = std::to_chars(start, start + kIndexRoom, idx).ptr;
+    // The start, idx and "\">"; returns where the value goes.
+    char* writeStart(int idx) {
+        char* p = m_block + m_used;
+        std::memcpy(p, m_start, kTagRoom);
+        p += m_startLength;
+        p = std::to_chars(p, p + 16, idx).ptr;
         *p++ = '"';
         *p++ = '>';
         return p;
     }
 
-    // The end tag after the value that ends at valueEnd, and the line into the document.
-    void putLine(KsDocumentText& out, char* valueEnd) {
-        const char* end = std::copy(m_end.begin(), m_end.end(), valueEnd);
-        out.raw(std::string_view(m_line.data(), static_cast<size_t>(end - m_line.data())));
+    // The end tag after the value that ends at valueEnd.
+    void finish(char* valueEnd) {
+        std::memcpy(valueEnd, m_end, kTagRoom);
+        m_used = static_cast<size_t>(valueEnd + m_endLength - m_block);
     }
 
-    std::string m_line;
+    KsDocumentText& m_out;
+    char m_start[kTagRoom] = {};
+    char m_end[kTagRoom] = {};
     size_t m_startLength = 0;
-    std::string m_end;
+    size_t m_endLength = 0;
+    char m_block[8192];
+    size_t m_used = 0;
 };
 
 // One line <entryTag idx="i">value</entryTag> for every present entry.
 template <class Entry>
 void writeIndexedEntries(KsDocumentText& out, std::string_view entryTag, Entry* const* entries, int count) {
     if (entries == nullptr) return;
-    EntryLines lines(entryTag);
+    EntryLines lines(out, entryTag);
     for (int k = 0; k < count; ++k) {
         const Entry* entry = entries[k];
-        if (entry != nullptr) lines.write(out, entry->idx, entry->value);
+        if (entry != nullptr) lines.write(entry->idx, entry->value);
     }
+    lines.flush();
 }
 
 template <class List>
