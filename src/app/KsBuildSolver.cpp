@@ -7,6 +7,7 @@
 #include "QuillonSolver.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -77,5 +78,5 @@ std::string buildSolver(const std::string& solverName, const std::string& ksol, 
     solver->buildSolverInstance();
     solver->setSolverOptions();
     solver->solve();
-    return solver->m_sKsrl;
+    return std::move(solver->m_sKsrl);
 }

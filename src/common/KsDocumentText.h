@@ -44,7 +44,7 @@ inline void appendIntegerAttribute(std::string& out, std::string_view name, int 
 inline void appendNumberAttribute(std::string& out, std::string_view name, double value,
                                   std::string_view lead = " ") {
     appendAttributeStart(out, name, lead);
-    out += doubleToString(value);
+    appendDoubleText(out, value);
     out += '"';
 }
 
@@ -96,7 +96,7 @@ public:
     }
     void text(std::string_view value) { appendXmlText(m_sText, value); }
     void number(int value) { appendInteger(m_sText, value); }
-    void number(double value) { m_sText += doubleToString(value); }
+    void number(double value) { appendDoubleText(m_sText, value); }
 
     // name="value" after one blank.
     void attribute(std::string_view name, std::string_view value) { appendAttribute(m_sText, name, value); }
@@ -141,6 +141,9 @@ public:
     void rootStartTag(std::string_view root, std::string_view schemaFile) {
         appendRootStartTag(m_sText, root, schemaFile);
     }
+
+    // Room for a document of about size characters, so that it is not copied while it grows.
+    void reserve(size_t size) { m_sText.reserve(size); }
 
     bool whiteSpace() const { return m_bWhiteSpace; }
     bool base64() const { return m_bWriteBase64; }

@@ -1,5 +1,6 @@
 #include "KsNumberText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -287,18 +289,112 @@ constexpr NumberCharacters kNumberCharacters;
 
 }  // namespace
 
-std::string doubleToString(double x) {
+namespace {
+
+// The powers of ten that doubles hold exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kLargestExactPower = 22;
+// Most numbers in results are short decimals (prices, 0.61, 4.58), whose
+// shortest digits come cheaper than from the general algorithm. Take the most
+// digits d after the point for which x * 10^d (x positive, finite) stays below
+// 2^34. The product is then within 2^-19 of its exact value, and every
+// decimal with d digits after the point that reads back to x lies within
+// 2^-19 of it too (half a unit in the last place of x, times 10^d): the
+// integer k nearest to the product is the only one that can. When k / 10^d
+// reads back to x it is therefore the shortest decimal that does (which,
+// having fewer digits, is one of these too) and the only one of its length.
+// The division of exact operands rounds as reading the decimal does, so the
+// test is exact. False when x is zero or no such decimal (more than about ten
+// digits); the general algorithm then answers.
+bool shortDecimal(double x, std::uint64_t* k, int* d) {
+    constexpr int kProbeExponent = 34;
+    constexpr double kProbeLimit = 17179869184.0;  // 2^34
+    // Smaller numbers (below 2^-30) are left to the general algorithm, so that
+    // numbers of every size meet one branch that is seldom mispredicted.
+    constexpr int kSmallestExponent = -30;
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const int binaryExponent = static_cast<int>((bits >> 52) & 0x7FF) - 1022;  // x < 2^binaryExponent
+    if (static_cast<unsigned>(binaryExponent - kSmallestExponent) >=
+        static_cast<unsigned>(kProbeExponent - kSmallestExponent))
+        return false;
+    // 10^d <= 2^(kProbeExponent - binaryExponent), so x * 10^d < 2^kProbeExponent.
+    *d = std::min(static_cast<int>((kProbeExponent - binaryExponent) * 0.30102999566398114), kLargestExactPower);
+    const double power = kExactPowersOfTen[*d];
+    const double product = x * power;
+    if (!(product < kProbeLimit)) return false;
+    // Signed conversions are single instructions; the product is far below 2^63.
+    const std::int64_t rounded = static_cast<std::int64_t>(product + 0.5);
+    *k = static_cast<std::uint64_t>(rounded);
+    const double nearest = static_cast<double>(rounded);
+    // Reading back needs k within half a unit of x times 10^d, so within twice
+    // that of the product: numbers of more digits end here, before the division.
+    if (!(std::fabs(product - nearest) <= product * 0x1p-51)) return false;
+    return *k != 0 && nearest / power == x;
+}
+
+// The text std::to_chars gives in scientific form for the shortest digits
+// k / 10^d, laid out as the documents write it.
+char* writeShortDecimal(char* begin, std::uint64_t k, int d) {
+    while (k % 100 == 0) {
+        k /= 100;
+        d -= 2;
+    }
+    if (k % 10 == 0) {
+        k /= 10;
+        d -= 1;
+    }
+    char digits[24];
+    digits[0] = '0';
+    const char* end = std::to_chars(digits, digits + sizeof digits, k).ptr;
+    const int exponent = static_cast<int>(end - digits) - 1 - d;
+    char* out = begin;
+    *out++ = digits[0];
+    if (end > digits + 1) {
+        *out++ = '.';
+        out = std::copy(static_cast<const char*>(digits) + 1, end, out);
+    }
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) *out++ = '0';
+    out = std::to_chars(out, out + 3, magnitude).ptr;
+    return layoutScientific(begin, out);
+}
+
+}  // namespace
+
+char* writeDoubleText(char* out, double x) {
     const double magnitude = std::fabs(x);
     if (!(magnitude < kLargest)) {
-        if (std::isnan(x)) return "NaN";
-        if (magnitude == kLargest) return x > 0 ? "INF" : "-INF";
-        return x > 0 ? "Infinity" : "-Infinity";
+        const std::string_view word = std::isnan(x)           ? "NaN"
+                                      : magnitude == kLargest ? (x > 0 ? "INF" : "-INF")
+                                                              : (x > 0 ? "Infinity" : "-Infinity");
+        return std::copy(word.begin(), word.end(), out);
     }
-    char text[40];
-    text[0] = '-';
-    char* begin = text + (std::signbit(x) ? 1 : 0);
+    *out = '-';
+    char* begin = out + (std::signbit(x) ? 1 : 0);
+    // Zero, the most frequent value in solutions, needs no digits worked out.
+    if (magnitude == 0) {
+        *begin = '0';
+        return begin + 1;
+    }
+    std::uint64_t k;
+    int d;
+    if (shortDecimal(magnitude, &k, &d)) return writeShortDecimal(begin, k, d);
     const auto r = std::to_chars(begin, begin + 32, magnitude, std::chars_format::scientific);
-    return std::string(text, layoutScientific(begin, r.ptr));
+    return layoutScientific(begin, r.ptr);
+}
+
+std::string doubleToString(double x) {
+    char text[kDoubleTextCapacity];
+    return std::string(text, writeDoubleText(text, x));
+}
+
+void appendDoubleText(std::string& out, double x) {
+    char text[kDoubleTextCapacity];
+    out.append(text, writeDoubleText(text, x));
 }
 
 char* doubleToShortestDigits(double x, int mode, int ndigits, int* decpt, int* sign, char** rve) {

@@ -9,6 +9,16 @@
 // and "Infinity"/"-Infinity" for true infinities.
 std::string doubleToString(double x);
 
+// Room that writeDoubleText needs at out.
+inline constexpr int kDoubleTextCapacity = 40;
+
+// The text of doubleToString(x), written at out (which has room for
+// kDoubleTextCapacity characters) without a string of its own; returns its end.
+char* writeDoubleText(char* out, double x);
+
+// The text of doubleToString(x), appended to out.
+void appendDoubleText(std::string& out, double x);
+
 // Reads a number at the start of text, rounding to the nearest double (ties
 // to even). Leading blanks are skipped; "inf" and "infinity" in any case read
 // as the largest finite double; "nan" may carry a "(hex)" payload. When

@@ -211,6 +211,15 @@ void appendXmlText(std::string& out, std::string_view text) { appendEscaped(out,
 
 void appendXmlAttribute(std::string& out, std::string_view text) { appendEscaped(out, text, kAttributeBytes); }
 
+bool isPlainXmlText(std::string_view text) {
+    for (char c : text) {
+        if (kTextBytes.kind[static_cast<unsigned char>(c)] != ByteKind::plain) {
+            return nextChange(text, 0, kTextBytes).at == std::string_view::npos;
+        }
+    }
+    return true;
+}
+
 std::string decodeXmlEntities(std::string_view text) {
     size_t amp = text.find('&');
     if (amp == std::string_view::npos) return std::string(text);

@@ -21,6 +21,9 @@ std::string escapeXmlAttribute(std::string_view text);
 void appendXmlText(std::string& out, std::string_view text);
 void appendXmlAttribute(std::string& out, std::string_view text);
 
+// True when appendXmlText copies text unchanged.
+bool isPlainXmlText(std::string_view text);
+
 // Replaces the predefined entities &amp; &lt; &gt; &quot; &apos; and the character
 // references &#NN; and &#xHH; (as UTF-8) of a text read from a document. Any other
 // "&", including a reference to a character XML does not allow, stays as it is.

@@ -63,7 +63,7 @@ void appendRealElRun(std::string& out, double value, int mult) {
     out += "<el";
     appendMultAttribute(out, mult);
     out += '>';
-    out += doubleToString(value);
+    appendDoubleText(out, value);
     out += "</el>";
 }
 

@@ -169,7 +169,7 @@ void writeObjectives(KsiLText& out, const Objectives* section) {
             appendOpenStartTag(out.s, "coef");
             appendIntegerAttribute(out.s, "idx", c->idx);
             out.s += '>';
-            out.s += doubleToString(c->value);
+            appendDoubleText(out.s, c->value);
             appendEndTag(out.s, "coef");
             out.lf();
             out.piece();

@@ -398,7 +398,7 @@ ADValue KsnLNodeNumber::combineTape(const ADValue*, unsigned int, const Variable
 
 void KsnLNodeNumber::appendOpenTag(std::string& out) {
     out += "<number  value=\"";
-    out += doubleToString(value);
+    appendDoubleText(out, value);
     out += "\" type=\"";
     appendXmlAttribute(out, type);
     out += '"';
@@ -439,7 +439,7 @@ void KsnLNodeVariable::appendOpenTag(std::string& out) {
     out += "<variable  idx=\"";
     out += std::to_string(idx);
     out += "\"  coef=\"";
-    out += doubleToString(coef);
+    appendDoubleText(out, coef);
     out += '"';
     out += m_iNumberOfChildren == 0 ? "/>" : ">";
 }

@@ -2,6 +2,7 @@
 
 #include "ErrorClass.h"
 #include "KsPointerArray.h"
+#include "KsNumberText.h"
 #include "KsResultKeywords.h"
 
 #include <utility>
@@ -286,27 +287,56 @@ bool KsResult::setNumberOfOtherVariableResults(int solIdx, int n) {
     return true;
 }
 
+OtherComponentResult* KsResult::otherVariableResultToFill(int solIdx, int otherIdx, int n, const int* idx,
+                                                          const void* data) const {
+    if (n < 0 || (n > 0 && (idx == nullptr || data == nullptr))) return nullptr;
+    OptimizationSolution** slot = solutionSlot(solIdx);
+    if (slot == nullptr || *slot == nullptr) return nullptr;
+    const VariableSolution* variables = (*slot)->variables;
+    if (variables == nullptr || variables->other == nullptr) return nullptr;
+    if (otherIdx < 0 || otherIdx >= variables->numberOfOtherVariableResults) return nullptr;
+    return variables->other[otherIdx];
+}
+
+namespace {
+
+// Names the entry and gives it n entries idx[k], with valueOf(k, text) filling each text.
+template <class ValueOf>
+void fillOtherComponent(OtherComponentResult& entry, std::string name, std::string value, std::string description,
+                        const int* idx, int n, ValueOf valueOf) {
+    entry.name = std::move(name);
+    entry.value = std::move(value);
+    entry.description = std::move(description);
+    // A different length gets a new array: writing n entries into the old one would run past its end.
+    if (entry.var != nullptr && entry.numberOfVar != n) deletePointerArray(entry.var, entry.numberOfVar);
+    if (entry.var == nullptr) entry.var = newPointerArray<IndexString>(n);
+    entry.numberOfVar = n;
+    for (int k = 0; k < n; ++k) {
+        if (entry.var[k] == nullptr) entry.var[k] = new IndexString();
+        entry.var[k]->idx = idx[k];
+        valueOf(k, entry.var[k]->value);
+    }
+}
+
+}  // namespace
+
 bool KsResult::setOtherVariableResult(int solIdx, int otherIdx, std::string name, std::string value,
                                       std::string description, const int* idx, const std::string* s, int n) {
-    if (n < 0 || (n > 0 && (idx == nullptr || s == nullptr))) return false;
-    OptimizationSolution** slot = solutionSlot(solIdx);
-    if (slot == nullptr || *slot == nullptr) return false;
-    const VariableSolution* variables = (*slot)->variables;
-    if (variables == nullptr || variables->other == nullptr) return false;
-    if (otherIdx < 0 || otherIdx >= variables->numberOfOtherVariableResults) return false;
-    OtherComponentResult* entry = variables->other[otherIdx];
+    OtherComponentResult* entry = otherVariableResultToFill(solIdx, otherIdx, n, idx, s);
     if (entry == nullptr) return false;
-    entry->name = std::move(name);
-    entry->value = std::move(value);
-    entry->description = std::move(description);
-    // A different length gets a new array: writing n entries into the old one would run past its end.
-    if (entry->var != nullptr && entry->numberOfVar != n) deletePointerArray(entry->var, entry->numberOfVar);
-    if (entry->var == nullptr) entry->var = newPointerArray<IndexString>(n);
-    entry->numberOfVar = n;
-    for (int k = 0; k < n; ++k) {
-        if (entry->var[k] == nullptr) entry->var[k] = new IndexString();
-        entry->var[k]->idx = idx[k];
-        entry->var[k]->value = s[k];
-    }
+    fillOtherComponent(*entry, std::move(name), std::move(value), std::move(description), idx, n,
+                       [s](int k, std::string& text) { text = s[k]; });
+    return true;
+}
+
+bool KsResult::setOtherVariableResult(int solIdx, int otherIdx, std::string name, std::string value,
+                                      std::string description, const int* idx, const double* v, int n) {
+    OtherComponentResult* entry = otherVariableResultToFill(solIdx, otherIdx, n, idx, v);
+    if (entry == nullptr) return false;
+    fillOtherComponent(*entry, std::move(name), std::move(value), std::move(description), idx, n,
+                       [v](int k, std::string& text) {
+                           char digits[kDoubleTextCapacity];
+                           text.assign(digits, writeDoubleText(digits, v[k]));
+                       });
     return true;
 }

@@ -322,6 +322,10 @@ public:
     // nothing else. A call with another n replaces the entries.
     bool setOtherVariableResult(int solIdx, int otherIdx, std::string name, std::string value,
                                 std::string description, const int* idx, const std::string* s, int n);
+    // The same with the texts of the numbers v[k] as doubleToString writes them,
+    // made in place in the entries.
+    bool setOtherVariableResult(int solIdx, int otherIdx, std::string name, std::string value,
+                                std::string description, const int* idx, const double* v, int n);
 
     DocumentHeader* resultHeader;
     GeneralResult* general;
@@ -349,6 +353,10 @@ private:
     // Copies the dimension into the cache while the cache is unset and the
     // optimization section exists; returns the cached value.
     int cachedDimension(int& cache, int OptimizationResult::*dimension);
+    // Other variable result otherIdx of solution solIdx, when the checks of
+    // setOtherVariableResult for n entries from idx and data pass; else null.
+    OtherComponentResult* otherVariableResultToFill(int solIdx, int otherIdx, int n, const int* idx,
+                                                    const void* data) const;
 };
 
 #endif

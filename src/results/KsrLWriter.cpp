@@ -1,7 +1,14 @@
 #include "KsrLWriter.h"
 
 #include "KsDocumentText.h"
+#include "KsNumberText.h"
+#include "KsXmlText.h"
 
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -240,22 +247,92 @@ void writeSectionStart(KsDocumentText& out, const ComponentTags& tags, int numbe
     out.line(">");
 }
 
-void writeEntryValue(KsDocumentText& out, double value) { out.number(value); }
-void writeEntryValue(KsDocumentText& out, const std::string& value) { out.text(value); }
+// The lines <tag idx="i">value</tag> of one list (tags of a few letters). Lists
+// of a hundred thousand values are the bulk of a result, so the lines are put
+// together in a block that goes into the document when it is full.
+class EntryLines {
+public:
+    EntryLines(KsDocumentText& out, std::string_view tag) : m_out(out) {
+        std::string start = "<";
+        start += tag;
+        start += " idx=\"";
+        std::string end = "</";
+        end += tag;
+        end += ">\n";
+        assert(start.size() <= kTagRoom && end.size() <= kTagRoom);
+        m_startLength = start.copy(m_start, sizeof m_start);
+        m_endLength = end.copy(m_end, sizeof m_end);
+    }
+    EntryLines(const EntryLines&) = delete;
+    EntryLines& operator=(const EntryLines&) = delete;
+
+    void write(int idx, double value) {
+        if (m_used > sizeof m_block - kLongestLine) flush();
+        finish(writeDoubleText(writeStart(idx), value));
+    }
+
+    // Short plain texts (numbers, as a rule) go the way of numbers.
+    void write(int idx, const std::string& value) {
+        if (m_used > sizeof m_block - kLongestLine) flush();
+        char* p = writeStart(idx);
+        if (value.size() <= kDoubleTextCapacity && isPlainXmlText(value)) {
+            finish(std::copy(value.begin(), value.end(), p));
+            return;
+        }
+        m_used = static_cast<size_t>(p - m_block);
+        flush();
+        m_out.text(value);
+        m_out.raw(std::string_view(m_end, m_endLength));
+    }
+
+    // The lines written so far into the document.
+    void flush() {
+        m_out.raw(std::string_view(m_block, m_used));
+        m_used = 0;
+    }
+
+private:
+    static constexpr size_t kTagRoom = 32;
+    // A start, an index (its digits, sign and the closing "\">"), a value of
+    // kDoubleTextCapacity and an end, each copied by kTagRoom.
+    static constexpr size_t kLongestLine = kTagRoom + 16 + kDoubleTextCapacity + kTagRoom;
+
+    // The start, idx and "\">"; returns where the value goes.
+    char* writeStart(int idx) {
+        char* p = m_block + m_used;
+        std::memcpy(p, m_start, kTagRoom);
+        p += m_startLength;
+        p = std::to_chars(p, p + 16, idx).ptr;
+        *p++ = '"';
+        *p++ = '>';
+        return p;
+    }
+
+    // The end tag after the value that ends at valueEnd.
+    void finish(char* valueEnd) {
+        std::memcpy(valueEnd, m_end, kTagRoom);
+        m_used = static_cast<size_t>(valueEnd + m_endLength - m_block);
+    }
+
+    KsDocumentText& m_out;
+    char m_start[kTagRoom] = {};
+    char m_end[kTagRoom] = {};
+    size_t m_startLength = 0;
+    size_t m_endLength = 0;
+    char m_block[8192];
+    size_t m_used = 0;
+};
 
 // One line <entryTag idx="i">value</entryTag> for every present entry.
 template <class Entry>
 void writeIndexedEntries(KsDocumentText& out, std::string_view entryTag, Entry* const* entries, int count) {
     if (entries == nullptr) return;
+    EntryLines lines(out, entryTag);
     for (int k = 0; k < count; ++k) {
         const Entry* entry = entries[k];
-        if (entry == nullptr) continue;
-        out.openStartTag(entryTag);
-        out.countAttribute("idx", entry->idx);
-        out.raw(">");
-        writeEntryValue(out, entry->value);
-        out.endTagLine(entryTag);
+        if (entry != nullptr) lines.write(entry->idx, entry->value);
     }
+    lines.flush();
 }
 
 template <class List>
@@ -393,6 +470,72 @@ void writeOptimization(KsDocumentText& out, const OptimizationResult* optimizati
     out.line("</optimization>");
 }
 
+// About the written size of a result: the entry lists and basis statuses,
+// which make up nearly all of a large one, and the general texts. The
+// document is reserved from it so that it is not copied while it grows.
+constexpr size_t kSizeOfTheRest = 4096;
+// <var idx="12345">-1.2345678901234567e-100</var> and the line end.
+constexpr size_t kEntryLineSize = 48;
+// An <el> of a basis list that no run takes in.
+constexpr size_t kBasisElementSize = 8;
+
+size_t entriesSize(int count) { return count > 0 ? static_cast<size_t>(count) * kEntryLineSize : 0; }
+
+template <class List>
+size_t listSize(const List* list) {
+    return list == nullptr ? 0 : entriesSize(list->numberOfEntries);
+}
+
+size_t basisSize(const BasisStatus* basis) {
+    if (basis == nullptr) return 0;
+    size_t size = 0;
+    for (const IntVector* v :
+         {basis->basic, basis->atLower, basis->atUpper, basis->isFree, basis->superbasic, basis->unknown}) {
+        if (v != nullptr && v->numberOfEl > 0) size += static_cast<size_t>(v->numberOfEl) * kBasisElementSize;
+    }
+    return size;
+}
+
+size_t otherComponentsSize(OtherComponentResult* const* other, int count) {
+    size_t size = 0;
+    for (int k = 0; other != nullptr && k < count; ++k) {
+        if (other[k] != nullptr) size += entriesSize(other[k]->numberOfVar);
+    }
+    return size;
+}
+
+size_t solutionSize(const OptimizationSolution& solution) {
+    size_t size = solution.message.size();
+    if (const VariableSolution* v = solution.variables) {
+        size += listSize(v->values) + listSize(v->valuesString) + basisSize(v->basisStatus) +
+                otherComponentsSize(v->other, v->numberOfOtherVariableResults);
+    }
+    if (const ObjectiveSolution* o = solution.objectives) {
+        size += listSize(o->values) + basisSize(o->basisStatus) +
+                otherComponentsSize(o->other, o->numberOfOtherObjectiveResults);
+    }
+    if (const ConstraintSolution* c = solution.constraints) {
+        size += listSize(c->dualValues) + basisSize(c->basisStatus) +
+                otherComponentsSize(c->other, c->numberOfOtherConstraintResults);
+    }
+    return size;
+}
+
+size_t estimatedSize(const KsResult& result) {
+    size_t size = kSizeOfTheRest;
+    if (const GeneralResult* general = result.general) {
+        size += general->message.size() + general->serviceName.size() + general->instanceName.size() +
+                general->solverInvoked.size();
+    }
+    const OptimizationResult* optimization = result.optimization;
+    if (optimization != nullptr && optimization->solution != nullptr) {
+        for (int i = 0; i < optimization->numberOfSolutions; ++i) {
+            if (optimization->solution[i] != nullptr) size += solutionSize(*optimization->solution[i]);
+        }
+    }
+    return size;
+}
+
 void writeProlog(KsDocumentText& out) {
     out.line(KsDocumentSettings::kXmlDeclaration);
     out.stylesheetInstruction("KsrL.xslt");
@@ -407,6 +550,7 @@ std::string KsrLWriter::writeKsrL(const KsResult* result) {
     m_document = result;
     if (result == nullptr) return "";
     KsDocumentText out(m_bWhiteSpace, m_bWriteBase64);
+    out.reserve(estimatedSize(*result));
     writeProlog(out);
     writeResultHeader(out, result->resultHeader);
     writeGeneral(out, result->general);

@@ -2,7 +2,6 @@
 
 #include "ErrorClass.h"
 #include "InstanceNlp.h"
-#include "KsNumberText.h"
 #include "KsrLWriter.h"
 #include "KsVersion.h"
 
@@ -236,14 +235,14 @@ void IpoptProblem::fillResult(int status, const double* x, const double* z_L, co
         if (hasObjective && (x != nullptr || n == 0)) m_result->setObjectiveValues(0, &objectiveValue);
         if (final.written == Written::solutionWithReducedCosts && n > 0 && z_L != nullptr && z_U != nullptr) {
             std::vector<int> indexes(static_cast<size_t>(n));
-            std::vector<std::string> texts(static_cast<size_t>(n));
+            std::vector<double> reducedCosts(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i) {
                 indexes[i] = i;
-                texts[i] = doubleToString(sign * (z_L[i] - z_U[i]) + 0.0);
+                reducedCosts[i] = sign * (z_L[i] - z_U[i]) + 0.0;
             }
             m_result->setNumberOfOtherVariableResults(0, 1);
             m_result->setOtherVariableResult(0, 0, "reduced costs", "", "the variable reduced costs",
-                                             indexes.data(), texts.data(), n);
+                                             indexes.data(), reducedCosts.data(), n);
         }
     }
     m_result->setGeneralStatusType("normal");

@@ -2,7 +2,6 @@
 
 #include "ErrorClass.h"
 #include "KsBackEndModules.h"
-#include "KsNumberText.h"
 #include "KsResultKeywords.h"
 #include "KsVersion.h"
 
@@ -12,6 +11,7 @@
 
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -269,14 +269,10 @@ void QuillonSolver::writeResult(OsiSolverInterface* solver) {
             const double* reducedCosts = solver->getReducedCost();
             if (reducedCosts != nullptr) {
                 std::vector<int> indexes(static_cast<size_t>(n));
-                std::vector<std::string> texts(static_cast<size_t>(n));
-                for (int i = 0; i < n; ++i) {
-                    indexes[i] = i;
-                    texts[i] = doubleToString(reducedCosts[i]);
-                }
+                std::iota(indexes.begin(), indexes.end(), 0);
                 m_result->setNumberOfOtherVariableResults(0, 1);
                 m_result->setOtherVariableResult(0, 0, "reduced costs", "", "the variable reduced costs",
-                                                 indexes.data(), texts.data(), n);
+                                                 indexes.data(), reducedCosts, n);
             }
         }
         m_sKsrl = m_ksrlWriter->writeKsrL(m_result);

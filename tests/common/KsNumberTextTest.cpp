@@ -286,6 +286,84 @@ TEST(KsNumberText, RandomDoublesRoundTripBitIdentically) {
     }
 }
 
+// The sign, the significant digits and the decimal exponent (value = 0.digits
+// * 10^exponent) of a number text, in the written form or in std::to_chars's
+// scientific form.
+struct Significand {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+    bool operator==(const Significand& o) const {
+        return negative == o.negative && digits == o.digits && exponent == o.exponent;
+    }
+};
+
+Significand significandOf(const std::string& text) {
+    Significand s;
+    size_t i = 0;
+    if (i < text.size() && text[i] == '-') {
+        s.negative = true;
+        ++i;
+    }
+    const size_t e = text.find('e', i);
+    const std::string mantissa = text.substr(i, e == std::string::npos ? std::string::npos : e - i);
+    const size_t point = mantissa.find('.');
+    std::string digits;
+    for (char c : mantissa) {
+        if (c != '.') digits += c;
+    }
+    int position = static_cast<int>(point == std::string::npos ? digits.size() : point);
+    const size_t nonzero = digits.find_first_not_of('0');
+    if (nonzero == std::string::npos) return s;  // zero: no digits
+    digits.erase(0, nonzero);
+    position -= static_cast<int>(nonzero);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    s.digits = digits;
+    s.exponent = position + (e == std::string::npos ? 0 : std::atoi(text.c_str() + e + 1));
+    return s;
+}
+
+// The shortest digits of every kind of double are those of std::to_chars:
+// short decimals (which take a quicker road), their neighbours, which do not,
+// values of every length, and the edges of that road.
+TEST(KsNumberText, WrittenDigitsAreThoseOfToChars) {
+    std::mt19937_64 random(20261227);
+    std::vector<double> values;
+    for (int i = 0; i < 200000; ++i) values.push_back(fromBits(random()));
+    std::uniform_real_distribution<double> uniform(0.0, 1000.0);
+    for (int i = 0; i < 200000; ++i) values.push_back(uniform(random));
+    for (int i = 0; i < 400000; ++i) {
+        const int decimals = static_cast<int>(random() % 23);
+        const std::uint64_t k = random() % (std::uint64_t{1} << (random() % 54));
+        const double x = static_cast<double>(k) / std::pow(10.0, decimals);
+        const double sign = (random() & 1) != 0 ? -1.0 : 1.0;
+        for (double v : {x, std::nextafter(x, 0.0), std::nextafter(x, kInfinity)}) values.push_back(sign * v);
+    }
+    for (int p = -30; p <= 30; ++p) {
+        const double power = std::pow(10.0, p);
+        for (double m : {1.0, 0.5, 1.125899906842624, 1.1258999068426241, 2.5, 9.999999999999998}) {
+            for (double v : {m * power, std::nextafter(m * power, 0.0), std::nextafter(m * power, kInfinity)})
+                values.push_back(v);
+        }
+    }
+    for (double v : {1125899906842623.0, 1125899906842624.0, 1125899906842625.0, 4503599627370495.5, 0.5,
+                     1.5, 2.5, 0.05, 0.15, 0.25, 0.35, 1e-5, 5e-324, 2.2250738585072014e-308})
+        values.push_back(v);
+
+    int failures = 0;
+    for (double x : values) {
+        if (!std::isfinite(x) || std::fabs(x) == kLargest || failures >= 10) continue;
+        char buffer[64];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+        const std::string text = doubleToString(x);
+        if (!(significandOf(text) == significandOf(std::string(buffer, r.ptr)))) {
+            ++failures;
+            ADD_FAILURE() << std::hex << bitsOf(x) << " written " << text << ", to_chars "
+                          << std::string(buffer, r.ptr);
+        }
+    }
+}
+
 // The exact decimal value of the point halfway between a double and the next
 // one up, in scientific form with a '.' and trailing zeros. Both neighbours
 // have 53-bit significands, so the midpoint is exact in a long double, and

@@ -1,9 +1,12 @@
 #include "ErrorClass.h"
 #include "KsResult.h"
+#include "KsNumberText.h"
 #include "KsResultKeywords.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -404,6 +407,35 @@ TEST(ResultModel, OtherVariableResults) {
     EXPECT_FALSE(r.setOtherVariableResult(1, 0, "n", "", "", idx, s, 1));
     ASSERT_TRUE(r.setNumberOfOtherVariableResults(1, 0));
     EXPECT_EQ(r.optimization->solution[1]->variables->other, nullptr);
+}
+
+// The numbers' form keeps the checks of the texts' form and stores the texts
+// that doubleToString gives, replacing earlier entries as that form does.
+TEST(ResultModel, OtherVariableResultFromNumbers) {
+    KsResult r;
+    prepare(r, 6, 1, 1, 1);
+    const int idx[] = {0, 1, 2, 3, 4, 5};
+    const double v[] = {-0.0, DBL_MAX, -DBL_MAX, 1.1400000000000001, 1e-300, std::nan("")};
+    EXPECT_FALSE(r.setOtherVariableResult(0, 0, "n", "", "", idx, v, 1));
+    ASSERT_TRUE(r.setNumberOfOtherVariableResults(0, 1));
+    EXPECT_FALSE(r.setOtherVariableResult(0, 1, "n", "", "", idx, v, 1));
+    EXPECT_FALSE(r.setOtherVariableResult(0, 0, "n", "", "", idx, v, -1));
+    EXPECT_FALSE(r.setOtherVariableResult(0, 0, "n", "", "", nullptr, v, 1));
+    EXPECT_FALSE(r.setOtherVariableResult(0, 0, "n", "", "", idx, static_cast<const double*>(nullptr), 1));
+
+    const std::string texts[] = {"a", "b"};
+    ASSERT_TRUE(r.setOtherVariableResult(0, 0, "first", "", "", idx, texts, 2));
+    ASSERT_TRUE(r.setOtherVariableResult(0, 0, "reduced costs", "", "the variable reduced costs", idx, v, 6));
+    const OtherComponentResult* entry = r.optimization->solution[0]->variables->other[0];
+    EXPECT_EQ(entry->name, "reduced costs");
+    EXPECT_EQ(entry->description, "the variable reduced costs");
+    ASSERT_EQ(entry->numberOfVar, 6);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(entry->var[k]->idx, idx[k]);
+        EXPECT_EQ(entry->var[k]->value, doubleToString(v[k])) << k;
+    }
+    EXPECT_EQ(entry->var[0]->value, "-0");
+    EXPECT_EQ(entry->var[1]->value, "INF");
 }
 
 TEST(ResultModel, TimingMeasurementsAppendInCallOrder) {

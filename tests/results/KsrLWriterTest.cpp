@@ -529,4 +529,31 @@ TEST(KsrLWriter, EverySectionOfTheModel) {
     EXPECT_EQ(written(r), kstest::readTextFile("data/every-section.ksrl"));
 }
 
+// Per-variable texts of every length: short plain ones, one past the room a
+// number takes, and ones that need escaping, each on a line of its own.
+TEST(KsrLWriter, PerVariableTextsOfEveryLength) {
+    KsResult r;
+    ASSERT_TRUE(r.setVariableNumber(5));
+    ASSERT_TRUE(r.setSolutionNumber(1));
+    ASSERT_TRUE(r.setNumberOfOtherVariableResults(0, 1));
+    const std::string longText(41, 'x');
+    const std::string texts[] = {"", "-1.2345678901234567e-100", longText, "a<b", longText + "&"};
+    const int idx[] = {0, 1, 2, 3, 2147483647};
+    ASSERT_TRUE(r.setOtherVariableResult(0, 0, "t", "", "", idx, texts, 5));
+    EXPECT_EQ(bodyOf(written(r)),
+              "<optimization numberOfSolutions=\"1\" numberOfVariables=\"5\">\n"
+              "<solution targetObjectiveIdx=\"-1\">\n"
+              "<variables numberOfOtherVariableResults=\"1\">\n"
+              "<other numberOfVar=\"5\" name=\"t\">\n"
+              "<var idx=\"0\"></var>\n"
+              "<var idx=\"1\">-1.2345678901234567e-100</var>\n"
+              "<var idx=\"2\">" + longText + "</var>\n"
+              "<var idx=\"3\">a&lt;b</var>\n"
+              "<var idx=\"2147483647\">" + longText + "&amp;</var>\n"
+              "</other>\n"
+              "</variables>\n"
+              "</solution>\n"
+              "</optimization>\n");
+}
+
 }  // namespace
