@@ -1,8 +1,9 @@
 // The whole program against Debian's clp on the same models in the same run:
 // KsSolverService -mps M -solver clp (and -ksil for the large model written as
 // KsiL) against clp M, each run several times in turn as a process of its own.
-// Prints the best wall time and the peak memory (resident set) of each and
-// last RATIO end_to_end <ours/clp> for the case where ours fares worst.
+// Prints the best and the median wall time and the peak memory (resident set)
+// of each, and last RATIO end_to_end <ours/clp> of the best times for the
+// case where ours fares worst.
 
 #include "ErrorClass.h"
 #include "KsFileUtil.h"
@@ -31,23 +32,34 @@ struct Case {
 };
 
 struct Figures {
-    Measure ours;
-    Measure clp;
+    std::vector<double> ours;
+    std::vector<double> clp;
+    long oursPeakKilobytes = 0;
+    long clpPeakKilobytes = 0;
 };
 
+double best(const std::vector<double>& seconds) { return *std::min_element(seconds.begin(), seconds.end()); }
+
+double median(std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    const size_t n = seconds.size();
+    return n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+}
+
 // The two programs take turns, so that a busy machine slows them alike; the
-// best round of each counts. The timed runs write their result to standard
-// output, as clp does; one more run of each writes it to a file, and the
-// objectives must agree.
+// best round of each counts, and the median round is printed beside it (on a
+// run of a few milliseconds the best round is decided by a few lucky rounds).
+// The timed runs write their result to standard output, as clp does; one more
+// run of each writes it to a file, and the objectives must agree.
 Figures measure(const Case& c, const std::string& folder) {
     Figures f;
     for (int round = 0; round < c.rounds; ++round) {
         const Measure ours = runOnce(c.ours);
         const Measure clp = runOnce(c.clp);
-        f.ours.seconds = std::min(f.ours.seconds, ours.seconds);
-        f.clp.seconds = std::min(f.clp.seconds, clp.seconds);
-        f.ours.peakKilobytes = std::max(f.ours.peakKilobytes, ours.peakKilobytes);
-        f.clp.peakKilobytes = std::max(f.clp.peakKilobytes, clp.peakKilobytes);
+        f.ours.push_back(ours.seconds);
+        f.clp.push_back(clp.seconds);
+        f.oursPeakKilobytes = std::max(f.oursPeakKilobytes, ours.peakKilobytes);
+        f.clpPeakKilobytes = std::max(f.clpPeakKilobytes, clp.peakKilobytes);
     }
     const std::string result = folder + "/result.ksrl";
     const std::string clpOutput = folder + "/clp.out";
@@ -118,12 +130,14 @@ int main() try {
     double worst = 0;
     for (const Case& c : cases) {
         const Figures f = measure(c, folder.path);
-        const double ratio = f.ours.seconds / f.clp.seconds;
+        const double ratio = best(f.ours) / best(f.clp);
         worst = std::max(worst, ratio);
-        std::printf("%-16s ours %.3f s, clp %.3f s, ratio %.3f; peak memory ours %.1f MB, clp %.1f MB (%.2f x)\n",
-                    c.name.c_str(), f.ours.seconds, f.clp.seconds, ratio, f.ours.peakKilobytes / 1024.0,
-                    f.clp.peakKilobytes / 1024.0,
-                    static_cast<double>(f.ours.peakKilobytes) / static_cast<double>(f.clp.peakKilobytes));
+        std::printf(
+            "%-16s ours %.4f s, clp %.4f s, ratio %.3f (median rounds %.4f s, %.4f s, ratio %.3f); "
+            "peak memory ours %.1f MB, clp %.1f MB (%.2f x)\n",
+            c.name.c_str(), best(f.ours), best(f.clp), ratio, median(f.ours), median(f.clp),
+            median(f.ours) / median(f.clp), f.oursPeakKilobytes / 1024.0, f.clpPeakKilobytes / 1024.0,
+            static_cast<double>(f.oursPeakKilobytes) / static_cast<double>(f.clpPeakKilobytes));
     }
     std::printf("RATIO end_to_end %.3f\n", worst);
     return 0;
