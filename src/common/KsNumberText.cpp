@@ -295,6 +295,26 @@ namespace {
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kLargestExactPower = 22;
+// Short decimals are looked for below 2^34 (see shortDecimal).
+constexpr int kProbeExponent = 34;
+constexpr double kProbeLimit = 17179869184.0;  // 2^34
+// Smaller numbers (below 2^-30) are left to the general algorithm, so that
+// numbers of every size meet one branch that is seldom mispredicted.
+constexpr int kSmallestExponent = -30;
+
+// For x below 2^e (e from kSmallestExponent), the most digits d with
+// 10^d <= 2^(kProbeExponent - e), so that x * 10^d < 2^kProbeExponent.
+struct ProbeDecimals {
+    signed char decimals[kProbeExponent - kSmallestExponent];
+    constexpr ProbeDecimals() : decimals() {
+        for (int e = kSmallestExponent; e < kProbeExponent; ++e) {
+            const int d = static_cast<int>((kProbeExponent - e) * 0.30102999566398114);
+            decimals[e - kSmallestExponent] = static_cast<signed char>(d < kLargestExactPower ? d : kLargestExactPower);
+        }
+    }
+};
+constexpr ProbeDecimals kProbeDecimals;
+
 // Most numbers in results are short decimals (prices, 0.61, 4.58), whose
 // shortest digits come cheaper than from the general algorithm. Take the most
 // digits d after the point for which x * 10^d (x positive, finite) stays below
@@ -308,19 +328,12 @@ constexpr int kLargestExactPower = 22;
 // test is exact. False when x is zero or no such decimal (more than about ten
 // digits); the general algorithm then answers.
 bool shortDecimal(double x, std::uint64_t* k, int* d) {
-    constexpr int kProbeExponent = 34;
-    constexpr double kProbeLimit = 17179869184.0;  // 2^34
-    // Smaller numbers (below 2^-30) are left to the general algorithm, so that
-    // numbers of every size meet one branch that is seldom mispredicted.
-    constexpr int kSmallestExponent = -30;
     std::uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     const int binaryExponent = static_cast<int>((bits >> 52) & 0x7FF) - 1022;  // x < 2^binaryExponent
-    if (static_cast<unsigned>(binaryExponent - kSmallestExponent) >=
-        static_cast<unsigned>(kProbeExponent - kSmallestExponent))
-        return false;
-    // 10^d <= 2^(kProbeExponent - binaryExponent), so x * 10^d < 2^kProbeExponent.
-    *d = std::min(static_cast<int>((kProbeExponent - binaryExponent) * 0.30102999566398114), kLargestExactPower);
+    const unsigned slot = static_cast<unsigned>(binaryExponent - kSmallestExponent);
+    if (slot >= static_cast<unsigned>(kProbeExponent - kSmallestExponent)) return false;
+    *d = kProbeDecimals.decimals[slot];
     const double power = kExactPowersOfTen[*d];
     const double product = x * power;
     if (!(product < kProbeLimit)) return false;

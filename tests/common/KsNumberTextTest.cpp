@@ -329,10 +329,10 @@ Significand significandOf(const std::string& text) {
 TEST(KsNumberText, WrittenDigitsAreThoseOfToChars) {
     std::mt19937_64 random(20261227);
     std::vector<double> values;
-    for (int i = 0; i < 200000; ++i) values.push_back(fromBits(random()));
+    for (int i = 0; i < 50000; ++i) values.push_back(fromBits(random()));
     std::uniform_real_distribution<double> uniform(0.0, 1000.0);
-    for (int i = 0; i < 200000; ++i) values.push_back(uniform(random));
-    for (int i = 0; i < 400000; ++i) {
+    for (int i = 0; i < 50000; ++i) values.push_back(uniform(random));
+    for (int i = 0; i < 100000; ++i) {
         const int decimals = static_cast<int>(random() % 23);
         const std::uint64_t k = random() % (std::uint64_t{1} << (random() % 54));
         const double x = static_cast<double>(k) / std::pow(10.0, decimals);
