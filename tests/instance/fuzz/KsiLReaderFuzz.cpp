@@ -59,8 +59,31 @@ std::string writeKsiL(KsInstance& instance) {
     return writer.writeKsiL(&instance);
 }
 
-// What the writer writes reads back and is written again to the same text.
-void expectRoundTrip(const std::string& written) {
+// Whether second is first but for true infinities: those are written
+// "Infinity" and read back as the largest finite double, which is written
+// "INF" (base64 data may hold them, and text of too large a number, 1e400).
+bool sameButForInfinities(const std::string& first, const std::string& second) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < first.size() && j < second.size()) {
+        if (first.compare(i, 8, "Infinity") == 0 && second.compare(j, 8, "Infinity") != 0 &&
+            second.compare(j, 3, "INF") == 0) {
+            i += 8;
+            j += 3;
+        } else if (first[i] == second[j]) {
+            ++i;
+            ++j;
+        } else {
+            return false;
+        }
+    }
+    return i == first.size() && j == second.size();
+}
+
+// What the writer writes reads back and is written again to the same text,
+// true infinities aside the first time (firstRound); the text written the
+// second time then comes back exactly.
+void expectRoundTrip(const std::string& written, bool firstRound = true) {
     KsiLReader reader;
     KsInstance* again = nullptr;
     try {
@@ -73,11 +96,13 @@ void expectRoundTrip(const std::string& written) {
                      written.c_str());
         std::abort();
     }
-    if (writeKsiL(*again) != written) {
+    const std::string rewritten = writeKsiL(*again);
+    if (rewritten != written && !(firstRound && sameButForInfinities(written, rewritten))) {
         std::fprintf(stderr, "the document read back is written differently:\n%s\n%s\n", written.c_str(),
-                     writeKsiL(*again).c_str());
+                     rewritten.c_str());
         std::abort();
     }
+    if (rewritten != written) expectRoundTrip(rewritten, false);
 }
 
 }  // namespace
