@@ -31,7 +31,9 @@ public:
         : CoinFileInput(fileName), m_text(std::move(text)), m_pieces(std::move(check.pieces)),
           m_written(std::move(check.written)) {}
 
-    int read(void* buffer, int size) override { return static_cast<int>(take(static_cast<char*>(buffer), size, false)); }
+    int read(void* buffer, int size) override {
+        return static_cast<int>(take(static_cast<char*>(buffer), size, false));
+    }
 
     char* gets(char* buffer, int size) override {
         if (size <= 0) return nullptr;
@@ -147,6 +149,7 @@ public:
         matrixByColumn_ = nullptr;
         return matrix;
     }
+
     const std::string& firstProblem() const { return m_handler.m_sFirstProblem; }
 
 private:

@@ -376,7 +376,8 @@ void writeOtherComponent(KsDocumentText& out, const ComponentTags& tags, const O
     out.line("</other>");
 }
 
-void writeOtherComponents(KsDocumentText& out, const ComponentTags& tags, OtherComponentResult* const* other, int count) {
+void writeOtherComponents(KsDocumentText& out, const ComponentTags& tags, OtherComponentResult* const* other,
+                          int count) {
     if (other == nullptr) return;
     for (int k = 0; k < count; ++k) {
         if (other[k] != nullptr) writeOtherComponent(out, tags, *other[k]);
