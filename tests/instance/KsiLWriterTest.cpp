@@ -603,6 +603,32 @@ TEST(KsiLWriter, GeneratedInstancesReadBackAndEvaluateAlike) {
     }
 }
 
+// A true infinity (here from Base64 data) is written "Infinity", which reads
+// as the largest finite double, written "INF": the second round changes that
+// number, and from then on the text stays.
+TEST(KsiLWriter, TrueInfinityReadsBackAsTheLargestDouble) {
+    const std::string document =
+        "<ksil><instanceData><variables numberOfVariables=\"1\"><var/></variables>"
+        "<constraints numberOfConstraints=\"1\"><con lb=\"0\"/></constraints>"
+        "<linearConstraintCoefficients numberOfValues=\"1\">"
+        "<start><el>0</el><el>1</el></start><rowIdx><el>0</el></rowIdx>"
+        "<value><base64BinaryData sizeOf=\"8\">AAAAAAAA8H8=</base64BinaryData></value>"
+        "</linearConstraintCoefficients></instanceData></ksil>";
+    std::vector<std::string> written;
+    std::string text = document;
+    for (int round = 0; round < 3; ++round) {
+        KsiLReader reader;
+        testing::internal::CaptureStdout();
+        KsInstance* instance = reader.readKsiL(text);
+        testing::internal::GetCapturedStdout();
+        text = write(instance);
+        written.push_back(text);
+    }
+    EXPECT_NE(written[0].find("<value><el>Infinity</el></value>"), std::string::npos) << written[0];
+    EXPECT_NE(written[1].find("<value><el>INF</el></value>"), std::string::npos) << written[1];
+    EXPECT_EQ(written[2], written[1]);
+}
+
 // Every KsiL document of the project: what it reads into is written, read and
 // written again to the same text.
 TEST(KsiLWriter, ProjectDocumentsRoundTrip) {
