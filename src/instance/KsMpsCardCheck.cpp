@@ -361,6 +361,28 @@ bool inStandardColumns(std::string_view card) {
     return card.find("MARKER") == std::string_view::npos;
 }
 
+// The same for a ROWS or BOUNDS card: its type (of those the section takes)
+// from column 2, blanks up to column 5, then a name from column 5 (for ROWS,
+// the row) or a set name, a column name from column 15 and perhaps a number
+// from column 25 (for BOUNDS). Only COLUMNS cards are read as markers.
+bool typedCardInStandardColumns(std::string_view card, bool bounds) {
+    if (card.size() < 5 || card.size() > kMaxCardLength || card[0] != ' ') return false;
+    const std::size_t typeEnd = plainWordEnd(card, 1);
+    if (typeEnd > 3 || !onlyBlanks(card, typeEnd, 4)) return false;
+    const std::string_view type = card.substr(1, typeEnd - 1);
+    if (bounds ? !isOneOf(type, kBoundTypes) : !isOneOf(type, kRowTypes)) return false;
+    const std::size_t name = plainWordEnd(card, 4);
+    if (!plainField(card, 4, name, 8)) return false;
+    if (!bounds) return onlyBlanks(card, name, card.size());
+    if (card.size() <= 14 || !onlyBlanks(card, name, 14)) return false;
+    const std::size_t column = plainWordEnd(card, 14);
+    if (!plainField(card, 14, column, 8)) return false;
+    if (onlyBlanks(card, column, card.size())) return true;
+    if (card.size() <= 24 || !onlyBlanks(card, column, 24)) return false;
+    const std::size_t value = plainWordEnd(card, 24);
+    return plainField(card, 24, value, kMaxFieldLength) && onlyBlanks(card, value, card.size());
+}
+
 // A card of a type and fields that CoinMpsIO reads back as these fields in
 // either of its ways: fields in the standard columns, none holding a blank,
 // and no name of more than 8 characters in column 5, 15 or 40. It is written
@@ -515,9 +537,12 @@ private:
             }
             return card;
         }
-        if ((m_section == kColumns || m_section == kRhs || m_section == kRanges) && !m_bSenseExpected &&
-            inStandardColumns(card)) {
-            return card;
+        if (!m_bSenseExpected) {
+            const bool plain = m_section == kColumns || m_section == kRhs || m_section == kRanges
+                                   ? inStandardColumns(card)
+                                   : (m_section == kRows || m_section == kBounds) &&
+                                         typedCardInStandardColumns(card, m_section == kBounds);
+            if (plain) return card;
         }
         const std::size_t bad = firstNonText(card, 0, card.size());
         if (bad != card.size()) {

@@ -348,6 +348,11 @@ TEST(KsMpsConverter, MalformedFilesAreRefusedNamingTheLine) {
          "line 6: the card is longer than 877 characters"},
         {"a lone sign in the standard columns", kBody + "RHS\n    RHS       LIM       -     \nENDATA\n",
          "line 8: the card holds a lone - where a name or number belongs"},
+        {"a lone sign in a BOUNDS card in the standard columns",
+         kBody + kTail + "BOUNDS\n UP BND       X         -  \nENDATA\n",
+         "line 10: the card holds a lone - where a name or number belongs"},
+        {"a ROWS card in the standard columns with a field too many", "NAME T\nROWS\n N  COST      1\n",
+         "line 3: a ROWS card gives a row type (N, E, L or G) and a row name"},
         {"a marker in the standard columns", kHead + "    M         'MARKER'  'INTBEG'  \n" + kTail + "ENDATA\n",
          "line 6: a marker card marks 'INTORG' or 'INTEND'"},
         {"a control byte in the standard columns",
@@ -495,8 +500,8 @@ TEST(KsMpsConverter, ValidVariantsStillRead) {
         // Cards in their columns padded with blanks go as they stand, the others written anew.
         {"cards in the standard columns, padded",
          kHead + "    X         COST      1.0            LIM       2.0       \nRHS\n    RHS       LIM       4.0   \n"
-                 "RANGES\n    RNG       LIM       1.0\nENDATA\n",
-         "X", kInf, 4.0},
+                 "RANGES\n    RNG       LIM       1.0\nBOUNDS\n UP BND       X         3.0   \nENDATA\n",
+         "X", 3.0, 4.0},
         {"blanks after the last field",
          withBlanksAtLineEnds(kBody + kTail + "BOUNDS\n UP BND       X            3.0\nENDATA\n", "    "), "X", 3.0,
          4.0},
