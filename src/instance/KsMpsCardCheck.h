@@ -30,7 +30,7 @@ struct MpsCardCheck {
 // that reader cannot read safely or would read as another model: bytes that are
 // not text, cards and fields longer than its buffers, sections it would drop
 // (QUADOBJ, CSECTION, SOS, ...), sections out of order and cards missing fields.
-// The OBJSENSE section is turned into comment cards in text, since CoinMpsIO
+// The OBJSENSE section is handed on as comment cards, since CoinMpsIO
 // mishandles it, and its sense is returned.
 MpsCardCheck checkMpsCards(const std::string& text);
 

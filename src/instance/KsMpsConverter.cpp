@@ -27,9 +27,12 @@ namespace {
 // fgets would: the file's text where it stands, and the cards written anew.
 class TextInput : public CoinFileInput {
 public:
-    TextInput(const std::string& fileName, std::string text, MpsCardCheck& check)
-        : CoinFileInput(fileName), m_text(std::move(text)), m_pieces(std::move(check.pieces)),
-          m_written(std::move(check.written)) {}
+    TextInput(const std::string& fileName, std::string text, std::vector<MpsCardPiece> pieces,
+              std::string written)
+        : CoinFileInput(fileName),
+          m_text(std::move(text)),
+          m_pieces(std::move(pieces)),
+          m_written(std::move(written)) {}
 
     int read(void* buffer, int size) override {
         return static_cast<int>(take(static_cast<char*>(buffer), size, false));
@@ -134,8 +137,9 @@ public:
         }
         m_cardCheck = checkMpsCards(text);
         if (!m_cardCheck.error.empty()) return -2;
-        // The cards go to the input that hands them on.
-        auto* cards = new CoinMpsCardReader(new TextInput(input->getFileName(), std::move(text), m_cardCheck), this);
+        auto* textInput = new TextInput(input->getFileName(), std::move(text), std::move(m_cardCheck.pieces),
+                                        std::move(m_cardCheck.written));
+        auto* cards = new CoinMpsCardReader(textInput, this);
         delete cardReader_;
         cardReader_ = cards;
         return readMps();
