@@ -3,7 +3,9 @@
 // KsiL) against clp M, each run several times in turn as a process of its own.
 // Prints the best and the median wall time and the peak memory (resident set)
 // of each, and last RATIO end_to_end <ours/clp> of the best times for the
-// case where ours fares worst.
+// case where ours fares worst. On afiro, where starting the program is most
+// of a run, programs that only return, linked with the libraries each side
+// loads, take their turns too: their times are the loading alone.
 
 #include "ErrorClass.h"
 #include "KsFileUtil.h"
@@ -29,11 +31,16 @@ struct Case {
     std::vector<std::string> ours;
     std::vector<std::string> clp;
     int rounds;
+    // Programs that only return, linked as ours and as clp; none when empty.
+    std::vector<std::string> oursLoad = {};
+    std::vector<std::string> clpLoad = {};
 };
 
 struct Figures {
     std::vector<double> ours;
     std::vector<double> clp;
+    std::vector<double> oursLoad;
+    std::vector<double> clpLoad;
     long oursPeakKilobytes = 0;
     long clpPeakKilobytes = 0;
 };
@@ -58,6 +65,10 @@ Figures measure(const Case& c, const std::string& folder) {
         const Measure clp = runOnce(c.clp);
         f.ours.push_back(ours.seconds);
         f.clp.push_back(clp.seconds);
+        if (!c.oursLoad.empty()) {
+            f.oursLoad.push_back(runOnce(c.oursLoad).seconds);
+            f.clpLoad.push_back(runOnce(c.clpLoad).seconds);
+        }
         f.oursPeakKilobytes = std::max(f.oursPeakKilobytes, ours.peakKilobytes);
         f.clpPeakKilobytes = std::max(f.clpPeakKilobytes, clp.peakKilobytes);
     }
@@ -116,8 +127,15 @@ int main() try {
     writeLargeModel(largeMps, largeKsil);
 
     const std::string sample = "/usr/share/coin/Data/Sample/afiro.mps";
+#ifdef KS_LOAD_OURS_PROGRAM
+    const std::vector<std::string> oursLoad = {KS_LOAD_OURS_PROGRAM};
+    const std::vector<std::string> clpLoad = {KS_LOAD_CLP_PROGRAM};
+#else
+    const std::vector<std::string> oursLoad;
+    const std::vector<std::string> clpLoad;
+#endif
     const std::vector<Case> cases = {
-        {"afiro (MPS)", {program, "-mps", sample, "-solver", "clp"}, {clp, sample}, 100},
+        {"afiro (MPS)", {program, "-mps", sample, "-solver", "clp"}, {clp, sample}, 100, oursLoad, clpLoad},
         {"large LP (MPS)", {program, "-mps", largeMps, "-solver", "clp"}, {clp, largeMps}, 5},
         {"large LP (KsiL)",
          {program, "-ksil", largeKsil, "-solver", "clp"},
@@ -138,6 +156,18 @@ int main() try {
             c.name.c_str(), best(f.ours), best(f.clp), ratio, median(f.ours), median(f.clp),
             median(f.ours) / median(f.clp), f.oursPeakKilobytes / 1024.0, f.clpPeakKilobytes / 1024.0,
             static_cast<double>(f.oursPeakKilobytes) / static_cast<double>(f.clpPeakKilobytes));
+        if (!f.oursLoad.empty()) {
+            // By median rounds: the best of a few milliseconds is too much luck to subtract.
+            const double oursLoadSeconds = median(f.oursLoad);
+            const double clpLoadSeconds = median(f.clpLoad);
+            const double oursRest = median(f.ours) - oursLoadSeconds;
+            const double clpRest = median(f.clp) - clpLoadSeconds;
+            std::printf(
+                "%-16s loading the libraries alone (median rounds): ours %.4f s, clp %.4f s, ratio %.3f; "
+                "the rest of a run: ours %.4f s, clp %.4f s, ratio %.3f\n",
+                "", oursLoadSeconds, clpLoadSeconds, oursLoadSeconds / clpLoadSeconds, oursRest, clpRest,
+                oursRest / clpRest);
+        }
     }
     std::printf("RATIO end_to_end %.3f\n", worst);
     return 0;
