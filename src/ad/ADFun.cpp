@@ -281,6 +281,133 @@ void reverseRuns(const std::vector<std::size_t>& runStarts, const Op* ops, std::
     }
 }
 
+// Calls f(std::integral_constant<std::size_t, Q>{}) with Q = q for the
+// direction counts that come most, so that their loops over the directions
+// are unrolled, and Q = 0 (the count read at run time) for the others.
+template <class F>
+void withDirectionCount(std::size_t q, F f) {
+    switch (q) {
+    case 1: f(std::integral_constant<std::size_t, 1>{}); break;
+    case 2: f(std::integral_constant<std::size_t, 2>{}); break;
+    case 3: f(std::integral_constant<std::size_t, 3>{}); break;
+    case 4: f(std::integral_constant<std::size_t, 4>{}); break;
+    case 5: f(std::integral_constant<std::size_t, 5>{}); break;
+    case 6: f(std::integral_constant<std::size_t, 6>{}); break;
+    case 7: f(std::integral_constant<std::size_t, 7>{}); break;
+    case 8: f(std::integral_constant<std::size_t, 8>{}); break;
+    default: f(std::integral_constant<std::size_t, 0>{}); break;
+    }
+}
+
+// Forward(1) over operations [begin, end) along q directions side by side
+// (t[slot * q + g]), each tangent made as ADFun::forwardOne makes it.
+template <std::size_t Q>
+void forwardDirectionsOf(std::size_t count, std::size_t begin, std::size_t end, std::size_t n,
+                         const std::int32_t* arg, const double* d, double* t) {
+    const std::size_t q = Q != 0 ? Q : count;
+    for (std::size_t k = begin; k < end; ++k) {
+        const double da = d[2 * k];
+        const double db = d[2 * k + 1];
+        const double* ta = t + static_cast<std::size_t>(arg[2 * k]) * q;
+        const double* tb = t + static_cast<std::size_t>(arg[2 * k + 1]) * q;
+        double* tz = t + (n + k) * q;
+        for (std::size_t g = 0; g < q; ++g) tz[g] = da * ta[g] + db * tb[g];
+    }
+}
+
+// Operation k in a sweep of q directions side by side: the first entries
+// of its result's and operands' slots, its first and second partials.
+struct DirectionStep {
+    std::size_t z;
+    std::size_t a;
+    std::size_t b;
+    double da;
+    double db;
+    const double* h;  // d2/da2, d2/dadb, d2/db2
+
+    // The derivatives of the adjoints along one direction, as ADFun::reverseTwo adds them.
+    void addAdjointTangents(double* barDot, double zb, double zd, double ta, double tb) const {
+        barDot[a] += zd * da + zb * (h[0] * ta + h[1] * tb);
+        barDot[b] += zd * db + zb * (h[1] * ta + h[2] * tb);
+    }
+};
+
+inline DirectionStep directionStepOf(std::size_t k, std::size_t q, std::size_t n, const std::int32_t* arg,
+                                     const double* d, const double* s) {
+    return {(n + k) * q, static_cast<std::size_t>(arg[2 * k]) * q, static_cast<std::size_t>(arg[2 * k + 1]) * q,
+            d[2 * k], d[2 * k + 1], s + 3 * k};
+}
+
+// Forward over reverse over operations [begin, end), last first, for q
+// directions side by side, with one adjoint per slot for them all (bar) and
+// the adjoints' derivatives per direction (barDot[slot * q + g]).
+// ADFun::reverseTwo sweeping direction g alone passes an operation whose
+// adjoint or derivative is not 0; where the adjoint is not 0 every
+// direction's sweep passes it and makes the same adjoints, so one serves
+// them all. Where it is 0, a sweep that passes it adds 0 * partial to its
+// operands' adjoints, which changes nothing but the sign of a zero while the
+// partials are finite, so only the derivatives are made. Returns false,
+// leaving the arrays to be cleared, when such a 0 meets a partial or tangent
+// that is not finite (its sweep would make a NaN of it): then each direction
+// needs adjoints of its own (reverseTwoEachDirectionOf).
+template <std::size_t Q>
+bool reverseTwoDirectionsOf(std::size_t count, std::size_t begin, std::size_t end, std::size_t n,
+                            const std::int32_t* arg, const double* d, const double* s, const double* t, double* bar,
+                            double* barDot) {
+    const std::size_t q = Q != 0 ? Q : count;
+    for (std::size_t k = end; k-- > begin;) {
+        const DirectionStep o = directionStepOf(k, q, n, arg, d, s);
+        const double zb = bar[n + k];
+        bar[n + k] = 0.0;
+        if (zb != 0.0) {
+            bar[arg[2 * k]] += zb * o.da;
+            bar[arg[2 * k + 1]] += zb * o.db;
+            for (std::size_t g = 0; g < q; ++g) {
+                const double zd = barDot[o.z + g];
+                barDot[o.z + g] = 0.0;
+                o.addAdjointTangents(barDot + g, zb, zd, t[o.a + g], t[o.b + g]);
+            }
+            continue;
+        }
+        const bool finite = std::isfinite(o.da) && std::isfinite(o.db) && std::isfinite(o.h[0]) &&
+                            std::isfinite(o.h[1]) && std::isfinite(o.h[2]);
+        for (std::size_t g = 0; g < q; ++g) {
+            const double zd = barDot[o.z + g];
+            barDot[o.z + g] = 0.0;
+            if (zd == 0.0) continue;
+            const double ta = t[o.a + g];
+            const double tb = t[o.b + g];
+            if (!finite || !std::isfinite(ta) || !std::isfinite(tb)) return false;
+            o.addAdjointTangents(barDot + g, zb, zd, ta, tb);
+        }
+    }
+    return true;
+}
+
+// As reverseTwoDirectionsOf, with adjoints of each direction's own
+// (bar[slot * q + g]): each direction's sweep as ADFun::reverseTwo makes it.
+// An operation's entries are cleared as it is passed, also where they are
+// skipped, so that no -0 stays behind for the next sweep.
+template <std::size_t Q>
+void reverseTwoEachDirectionOf(std::size_t count, std::size_t begin, std::size_t end, std::size_t n,
+                               const std::int32_t* arg, const double* d, const double* s, const double* t,
+                               double* bar, double* barDot) {
+    const std::size_t q = Q != 0 ? Q : count;
+    for (std::size_t k = end; k-- > begin;) {
+        const DirectionStep o = directionStepOf(k, q, n, arg, d, s);
+        for (std::size_t g = 0; g < q; ++g) {
+            const double zb = bar[o.z + g];
+            const double zd = barDot[o.z + g];
+            bar[o.z + g] = 0.0;
+            barDot[o.z + g] = 0.0;
+            if (zb == 0.0 && zd == 0.0) continue;
+            bar[o.a + g] += zb * o.da;
+            bar[o.b + g] += zb * o.db;
+            o.addAdjointTangents(barDot + g, zb, zd, t[o.a + g], t[o.b + g]);
+        }
+    }
+}
+
 }  // namespace
 
 ADFun::ADFun(const std::vector<ADDouble>& x, const std::vector<ADDouble>& y) : m_sequence(nextSequence()) {
@@ -365,6 +492,7 @@ void ADFun::componentsOf(RangePart part, std::size_t* first, std::size_t* last) 
 }
 
 void ADFun::resetSweepState() {
+    m_directionsAt = 0;
     m_valuesAt = 0;
     m_tangentsAt = 0;
     m_firstPartialsAt = 0;
@@ -462,6 +590,7 @@ std::vector<double> ADFun::Forward(std::size_t p, const std::vector<double>& x, 
         }
         m_valuesAt |= segments;
         m_tangentsAt &= ~segments;
+        m_directionsAt &= ~segments;
         m_firstPartialsAt &= ~segments;
         m_secondPartialsAt &= ~segments;
         return rangeOf(m_value, true, part);
@@ -553,6 +682,103 @@ std::vector<double> ADFun::Reverse(std::size_t p, const std::vector<double>& w, 
     }
     clearAdjointEnds(m_adjoint);
     return out;
+}
+
+std::vector<double> ADFun::ForwardDirections(std::size_t q, const std::vector<double>& dx) {
+    static const char* const method = "ADFun::ForwardDirections";
+    if (q == 0) throw ErrorClass("ADFun::ForwardDirections: at least one direction is needed");
+    if (m_domain > std::numeric_limits<std::size_t>::max() / q || dx.size() != m_domain * q) {
+        throw ErrorClass("ADFun::ForwardDirections: the directions must have Domain() x q entries");
+    }
+    const unsigned segments = segmentsOf(RangePart::All);
+    if ((m_valuesAt & segments) != segments) {
+        throw ErrorClass("ADFun::ForwardDirections needs a Forward(0) at the current point first");
+    }
+    ensurePartials(1, segments);
+    const std::size_t size = patternSize(slotCount(), q, method);
+    // The spare and parameter slots' entries stay 0; only a new count lays them out anew.
+    if (m_directionCount != q || m_directionTangent.size() != size) {
+        m_directionProductsHeld = false;
+        allocatePattern(m_directionTangent, size, 0.0, method);
+        allocatePattern(m_directionAdjointTangent, size, 0.0, method);
+        m_directionAdjoint.clear();
+        m_directionCount = q;
+    }
+    std::copy(dx.begin(), dx.end(), m_directionTangent.begin());
+    double* t = m_directionTangent.data();
+    for (unsigned g = 0; g < kSegments; ++g) {
+        if (!(segments & (1u << g))) continue;
+        withDirectionCount(q, [&](auto count) {
+            forwardDirectionsOf<decltype(count)::value>(q, segmentBegin(g), segmentEnd(g), m_domain, m_args.data(),
+                                                        m_partial.data(), t);
+        });
+    }
+    m_directionsAt = segments;
+    std::vector<double> out(Range() * q, 0.0);
+    for (std::size_t i = 0; i < Range(); ++i) {
+        const std::int32_t v = m_rangeIndex[i];
+        if (v >= 0) std::copy(t + static_cast<std::size_t>(v) * q, t + static_cast<std::size_t>(v + 1) * q, &out[i * q]);
+    }
+    return out;
+}
+
+const double* ADFun::ReverseTwoDirectionsHeld(const std::vector<double>& w) {
+    if (w.size() != Range()) throw ErrorClass("ADFun::ReverseTwoDirectionsHeld: the weights must have Range() entries");
+    const unsigned segments = segmentsOf(RangePart::All);
+    if ((m_valuesAt & segments) != segments || (m_directionsAt & segments) != segments) {
+        throw ErrorClass("ADFun::ReverseTwoDirectionsHeld needs a ForwardDirections at the current point first");
+    }
+    ensurePartials(2, segments);
+    const std::size_t q = m_directionCount;
+    const std::size_t n = m_domain;
+    const std::size_t slots = slotCount();
+    double* barDot = m_directionAdjointTangent.data();
+    if (m_directionProductsHeld) {
+        std::fill(barDot, barDot + n * q, 0.0);
+        m_directionProductsHeld = false;
+    }
+    const std::size_t sinkEntry = static_cast<std::size_t>(m_sink) * q;
+    const double* t = m_directionTangent.data();
+    // One adjoint for all directions first; adjoints per direction only where that cannot serve.
+    if (m_adjoint.size() != slots) m_adjoint.assign(slots, 0.0);
+    double* bar = m_adjoint.data();
+    for (std::size_t i = 0; i < Range(); ++i) {
+        if (m_rangeIndex[i] >= 0) bar[m_rangeIndex[i]] += w[i];
+    }
+    bool shared = true;
+    for (unsigned g = kSegments; g-- > 0 && shared;) {
+        if (!(segments & (1u << g))) continue;
+        withDirectionCount(q, [&](auto count) {
+            shared = reverseTwoDirectionsOf<decltype(count)::value>(q, segmentBegin(g), segmentEnd(g), n, m_args.data(),
+                                                                    m_partial.data(), m_second.data(), t, bar, barDot);
+        });
+    }
+    if (!shared) {
+        std::fill(m_adjoint.begin(), m_adjoint.end(), 0.0);
+        std::fill(barDot, barDot + m_directionAdjointTangent.size(), 0.0);
+        if (m_directionAdjoint.size() != slots * q) m_directionAdjoint.assign(slots * q, 0.0);
+        double* lanes = m_directionAdjoint.data();
+        for (std::size_t i = 0; i < Range(); ++i) {
+            const std::int32_t v = m_rangeIndex[i];
+            if (v < 0) continue;
+            for (std::size_t g = 0; g < q; ++g) lanes[static_cast<std::size_t>(v) * q + g] += w[i];
+        }
+        for (unsigned g = kSegments; g-- > 0;) {
+            if (!(segments & (1u << g))) continue;
+            withDirectionCount(q, [&](auto count) {
+                reverseTwoEachDirectionOf<decltype(count)::value>(q, segmentBegin(g), segmentEnd(g), n, m_args.data(),
+                                                                  m_partial.data(), m_second.data(), t, lanes, barDot);
+            });
+        }
+        std::fill(lanes, lanes + n * q, 0.0);
+        std::fill(lanes + sinkEntry, lanes + m_directionAdjoint.size(), 0.0);
+    }
+    // The independents', spare and parameter slots' entries; the
+    // independents' derivatives are what the caller reads, cleared next time.
+    clearAdjointEnds(m_adjoint);
+    std::fill(barDot + sinkEntry, barDot + m_directionAdjointTangent.size(), 0.0);
+    m_directionProductsHeld = true;
+    return barDot;
 }
 
 ADFun::ReversePath ADFun::PathOf(const std::vector<std::int32_t>& components, RangePart part) const {

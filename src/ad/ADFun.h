@@ -98,6 +98,18 @@ public:
     // until its next call of this.
     const double* ReverseOverPathsHeld(const ReversePaths& paths);
 
+    // Forward(1) along q directions at once at the current point: dx[j * q + g]
+    // is entry j of direction g. Returns [i * q + g], component i of F'(x) dx_g,
+    // bit for bit what Forward(1) along dx_g gives. Sweeps the whole range.
+    std::vector<double> ForwardDirections(std::size_t q, const std::vector<double>& dx);
+    // After ForwardDirections at the current point, for each of its q
+    // directions g: [j * q + g] is entry j of (Hessian of w'F) dx_g, bit for
+    // bit entry [2j+1] of Reverse(2) with w after Forward(1) along dx_g alone
+    // (up to the sign of a zero). One pass over the operations carries every
+    // direction; w has Range() entries. Held by the function until its next
+    // call of this or of ForwardDirections.
+    const double* ReverseTwoDirectionsHeld(const std::vector<double>& w);
+
     // Jacobian sparsity of F times the N x q pattern r (r[j*q + k]); returns
     // the M x q pattern (entry i*q + k). Independent of the point.
     std::vector<bool> ForSparseJac(std::size_t q, const std::vector<bool>& r);
@@ -133,6 +145,8 @@ private:
     void forwardOne(std::size_t begin, std::size_t end);
     void reverseOne(std::size_t begin, std::size_t end);
     void reverseTwo(std::size_t begin, std::size_t end);
+    void forwardDirections(std::size_t begin, std::size_t end);
+    void reverseTwoDirections(std::size_t begin, std::size_t end);
     void computeFirstPartials(std::size_t begin, std::size_t end);
     void computeSecondPartials(std::size_t begin, std::size_t end);
     void clearAdjointEnds(std::vector<double>& adjoint) const;
@@ -179,6 +193,16 @@ private:
     // What ReverseOverPathsHeld gives; lanes of m_pathAdjoint when the paths are disjoint.
     std::vector<double> m_pathGradients;
     bool m_pathLanesHeld = false;
+    // ForwardDirections' tangents and ReverseTwoDirectionsHeld's adjoints and
+    // their derivatives, per slot one entry per direction ([slot * q + g]).
+    // The adjoint arrays are all 0 between sweeps but the independents'
+    // derivative entries that a call holds, which the next call clears.
+    std::size_t m_directionCount = 0;
+    std::vector<double> m_directionTangent;
+    std::vector<double> m_directionAdjoint;
+    std::vector<double> m_directionAdjointTangent;
+    bool m_directionProductsHeld = false;
+    unsigned m_directionsAt = 0;
     unsigned m_valuesAt = 0;
     unsigned m_tangentsAt = 0;
     unsigned m_firstPartialsAt = 0;
