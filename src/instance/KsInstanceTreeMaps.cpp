@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using kstree::addToRoot;
 using kstree::plusOf;
@@ -108,11 +109,14 @@ bool KsInstance::mergeQuadraticTermsIntoTrees() {
 void KsInstance::numberNonlinearVariables() {
     if (m_bNonlinearVariableIndexesBuilt) return;
     m_mapNonlinearVariablePositions.clear();
+    // Every tree's variables, sorted once and entered in order at the map's end.
+    std::vector<int> indexes;
     for (const auto& entry : m_mapExpressionTreesMod) {
-        for (const auto& variable : *entry.second->collectVariableIndexes()) {
-            m_mapNonlinearVariablePositions[variable.first] = 0;
-        }
+        for (const auto& variable : *entry.second->collectVariableIndexes()) indexes.push_back(variable.first);
     }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    for (const int idx : indexes) m_mapNonlinearVariablePositions.emplace_hint(m_mapNonlinearVariablePositions.end(), idx, 0);
     const int n = static_cast<int>(m_mapNonlinearVariablePositions.size());
     delete[] m_miNonlinearVariableIndexes;
     m_miNonlinearVariableIndexes = new int[static_cast<std::size_t>(n)];

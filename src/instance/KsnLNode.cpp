@@ -4,6 +4,7 @@
 #include "KsNumberText.h"
 #include "KsXmlText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -193,19 +194,39 @@ ADValue KsnLNode::buildADTape(const std::map<int, int>& varIdx, const std::vecto
 }
 
 void KsnLNode::collectVariableIndexes(std::map<int, int>& varIdx) {
+    // The variables in the order met, first child first.
+    std::vector<int> met;
     std::vector<KsnLNode*> pending(1, this);
     while (!pending.empty()) {
         KsnLNode* node = pending.back();
         pending.pop_back();
         // Only a variable node carries its code.
         if (node->m_iNodeCode == KsnLNodeVariable::kNodeCode) {
-            const int rank = static_cast<int>(varIdx.size());
-            varIdx.emplace(static_cast<const KsnLNodeVariable*>(node)->idx, rank);
+            met.push_back(static_cast<const KsnLNodeVariable*>(node)->idx);
             continue;
         }
         // Last child first, so that the first is taken next.
         for (unsigned int k = node->m_iNumberOfChildren; k-- > 0;) pending.push_back(node->m_children[k]);
     }
+    if (!varIdx.empty()) {
+        for (const int idx : met) varIdx.emplace(idx, static_cast<int>(varIdx.size()));
+        return;
+    }
+    // Each variable's rank is the number of others met before it first, and
+    // the map is filled in index order, each entry at its end: a large tree
+    // makes no search of the map per variable node.
+    std::vector<std::pair<int, int>> byIndex(met.size());
+    for (std::size_t p = 0; p < met.size(); ++p) byIndex[p] = {met[p], static_cast<int>(p)};
+    std::sort(byIndex.begin(), byIndex.end());
+    byIndex.erase(std::unique(byIndex.begin(), byIndex.end(),
+                              [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first == b.first; }),
+                  byIndex.end());
+    std::vector<int> byFirstMeeting(byIndex.size());
+    for (std::size_t r = 0; r < byIndex.size(); ++r) byFirstMeeting[r] = static_cast<int>(r);
+    std::sort(byFirstMeeting.begin(), byFirstMeeting.end(),
+              [&byIndex](int a, int b) { return byIndex[a].second < byIndex[b].second; });
+    for (std::size_t r = 0; r < byFirstMeeting.size(); ++r) byIndex[byFirstMeeting[r]].second = static_cast<int>(r);
+    for (const std::pair<int, int>& entry : byIndex) varIdx.emplace_hint(varIdx.end(), entry);
 }
 
 std::string KsnLNode::getNodeXml() {
