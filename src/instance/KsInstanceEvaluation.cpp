@@ -369,8 +369,9 @@ bool KsInstance::getSecondOrderResults(double* x, double* objLambda, double* con
     m_vdLambda = lagrangeWeights(objLambda, conLambda, numberOfObjLambda);
     if (m_adFunction != nullptr) {
         if (m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
+        // A gradient already made at this point (as a solver asks for it before the Hessian) stands.
         for (int row : m_viComponentRows) {
-            if (row < 0) sweepObjectiveGradient(row);
+            if (row < 0 && !m_vbObjectiveGradientsCurrent[static_cast<std::size_t>(-row - 1)]) sweepObjectiveGradient(row);
         }
         planHessianSweeps();
         if (!m_bHessianSweepsFillJacobian) sweepJacobianRows();
