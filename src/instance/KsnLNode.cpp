@@ -214,7 +214,24 @@ void KsnLNode::collectVariableIndexes(std::map<int, int>& varIdx) {
     }
     // Each variable's rank is the number of others met before it first, and
     // the map is filled in index order, each entry at its end: a large tree
-    // makes no search of the map per variable node.
+    // makes no search of the map per variable node. Indexes that lie close
+    // together are ranked in a table over their span, others by sorting.
+    if (met.empty()) return;
+    const auto [low, high] = std::minmax_element(met.begin(), met.end());
+    const long long span = static_cast<long long>(*high) - *low + 1;
+    if (span <= 4 * static_cast<long long>(met.size()) + 64) {
+        const int first = *low;
+        std::vector<int> rank(static_cast<std::size_t>(span), -1);
+        int ranked = 0;
+        for (const int idx : met) {
+            int& r = rank[static_cast<std::size_t>(idx - first)];
+            if (r < 0) r = ranked++;
+        }
+        for (std::size_t k = 0; k < rank.size(); ++k) {
+            if (rank[k] >= 0) varIdx.emplace_hint(varIdx.end(), first + static_cast<int>(k), rank[k]);
+        }
+        return;
+    }
     std::vector<std::pair<int, int>> byIndex(met.size());
     for (std::size_t p = 0; p < met.size(); ++p) byIndex[p] = {met[p], static_cast<int>(p)};
     std::sort(byIndex.begin(), byIndex.end());

@@ -182,6 +182,10 @@ TEST(KsExpressionTree, VariableRanksInTheOrderFirstMet) {
                                          node<KsnLNodePlus>({variable(5), node<KsnLNodeTimes>({variable(2), variable(9)})}),
                                          variable(0)});
     EXPECT_EQ(*tree.collectVariableIndexes(), (std::map<int, int>{{7, 0}, {2, 1}, {5, 2}, {9, 3}, {0, 4}}));
+    // Indexes far apart.
+    KsExpressionTree spread;
+    spread.m_rootNode = node<KsnLNodeSum>({variable(900000), variable(3), variable(900000), variable(40000), variable(3)});
+    EXPECT_EQ(*spread.collectVariableIndexes(), (std::map<int, int>{{900000, 0}, {3, 1}, {40000, 2}}));
     std::map<int, int> held{{5, 0}, {8, 1}};
     tree.m_rootNode->collectVariableIndexes(held);
     EXPECT_EQ(held, (std::map<int, int>{{5, 0}, {8, 1}, {7, 2}, {2, 3}, {9, 4}, {0, 5}}));
