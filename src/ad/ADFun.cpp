@@ -1234,8 +1234,9 @@ SparsityRows ADFun::HessianSparsityRows(const std::vector<bool>& s) const {
         const HessianRule rule = hessianRule(m_ops[k]);
         reaches[a] = 1;
         if (rule.binary) reaches[b] = 1;
-        if (rule.firstTakesFirst || rule.secondTakesFirst) needsSet[a] = 1;
-        if (rule.firstTakesSecond || rule.secondTakesSecond) needsSet[b] = 1;
+        // The sets given, and those of the operands that take them.
+        if (rule.firstTakesFirst || rule.secondTakesFirst || rule.firstTakesSecond) needsSet[a] = 1;
+        if (rule.firstTakesSecond || rule.secondTakesSecond || (rule.binary && rule.secondTakesFirst)) needsSet[b] = 1;
     }
     // A needed set is made from its operands' sets.
     for (std::size_t k = count; k-- > 0;) {
@@ -1287,6 +1288,74 @@ SparsityRows ADFun::HessianSparsityRows(const std::vector<bool>& s) const {
         std::sort(bag.begin(), bag.end());
         bag.erase(std::unique(bag.begin(), bag.end()), bag.end());
     };
+
+    // An operation that the selection reaches and that is nonlinear in a
+    // pair of operands gives the pattern the product of their Jacobian sets
+    // (each variable operand passes its result's set on to the variables it
+    // depends on). Made from these products, the rows take no set per slot;
+    // only where the products would hold many more entries than the
+    // Jacobian sets are the sets passed back slot by slot below.
+    struct Product {
+        Span given;
+        Span taker;
+        bool operator==(const Product& o) const {
+            return given.begin == o.given.begin && given.length == o.given.length && taker.begin == o.taker.begin &&
+                   taker.length == o.taker.length;
+        }
+    };
+    std::vector<Product> products;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!reaches[n + k]) continue;
+        const HessianRule rule = hessianRule(m_ops[k]);
+        const Span a = jacobian[static_cast<std::size_t>(arg[2 * k])];
+        const Span b = rule.binary ? jacobian[static_cast<std::size_t>(arg[2 * k + 1])] : Span{};
+        // The taker's variables each take the given set.
+        // A square's two operands are one: its product comes twice in a row.
+        auto add = [&products](Span given, Span taker) {
+            const Product p{given, taker};
+            if (given.length != 0 && taker.length != 0 && (products.empty() || !(products.back() == p))) {
+                products.push_back(p);
+            }
+        };
+        if (rule.firstTakesFirst) add(a, a);
+        if (rule.firstTakesSecond) add(b, a);
+        if (rule.binary && rule.secondTakesFirst) add(a, b);
+        if (rule.binary && rule.secondTakesSecond) add(b, b);
+    }
+    double entries = 0.0;
+    for (const Product& p : products) entries += static_cast<double>(p.given.length) * static_cast<double>(p.taker.length);
+    if (entries <= 16.0 * static_cast<double>(arena.size() + size) + static_cast<double>(1 << 22)) {
+        // Row k holds every j of a taker set whose given set holds k.
+        SparsityRows rows;
+        std::vector<std::size_t> starts(n + 1, 0);
+        for (const Product& p : products) {
+            for (std::size_t e = p.given.begin; e < p.given.begin + p.given.length; ++e) {
+                starts[static_cast<std::size_t>(arena[e]) + 1] += p.taker.length;
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
+        std::vector<std::int32_t> columns(starts[n]);
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        for (const Product& p : products) {
+            const auto takerBegin = arena.begin() + static_cast<std::ptrdiff_t>(p.taker.begin);
+            const auto takerEnd = takerBegin + static_cast<std::ptrdiff_t>(p.taker.length);
+            for (std::size_t e = p.given.begin; e < p.given.begin + p.given.length; ++e) {
+                std::size_t& at = next[static_cast<std::size_t>(arena[e])];
+                std::copy(takerBegin, takerEnd, columns.begin() + static_cast<std::ptrdiff_t>(at));
+                at += p.taker.length;
+            }
+        }
+        rows.starts.assign(n + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto begin = columns.begin() + static_cast<std::ptrdiff_t>(starts[i]);
+            const auto end = columns.begin() + static_cast<std::ptrdiff_t>(starts[i + 1]);
+            std::sort(begin, end);
+            const auto last = std::unique(begin, end);
+            rows.columns.insert(rows.columns.end(), begin, last);
+            rows.starts[i + 1] = rows.columns.size();
+        }
+        return rows;
+    }
 
     std::vector<std::vector<std::int32_t>> hessian(size);
     for (std::size_t k = count; k-- > 0;) {
