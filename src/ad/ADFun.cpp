@@ -311,6 +311,7 @@ void forwardDirectionsOf(std::size_t count, std::size_t begin, std::size_t end, 
         const double* ta = t + static_cast<std::size_t>(arg[2 * k]) * q;
         const double* tb = t + static_cast<std::size_t>(arg[2 * k + 1]) * q;
         double* tz = t + (n + k) * q;
+#pragma GCC unroll 8
         for (std::size_t g = 0; g < q; ++g) tz[g] = da * ta[g] + db * tb[g];
     }
 }
@@ -323,19 +324,26 @@ struct DirectionStep {
     std::size_t b;
     double da;
     double db;
-    const double* h;  // d2/da2, d2/dadb, d2/db2
+    // d2/da2, d2/dadb, d2/db2, held apart from the arrays the sweep writes.
+    double haa;
+    double hab;
+    double hbb;
 
     // The derivatives of the adjoints along one direction, as ADFun::reverseTwo adds them.
     void addAdjointTangents(double* barDot, double zb, double zd, double ta, double tb) const {
-        barDot[a] += zd * da + zb * (h[0] * ta + h[1] * tb);
-        barDot[b] += zd * db + zb * (h[1] * ta + h[2] * tb);
+        barDot[a] += zd * da + zb * (haa * ta + hab * tb);
+        barDot[b] += zd * db + zb * (hab * ta + hbb * tb);
+    }
+    bool finite() const {
+        return std::isfinite(da) && std::isfinite(db) && std::isfinite(haa) && std::isfinite(hab) && std::isfinite(hbb);
     }
 };
 
 inline DirectionStep directionStepOf(std::size_t k, std::size_t q, std::size_t n, const std::int32_t* arg,
                                      const double* d, const double* s) {
-    return {(n + k) * q, static_cast<std::size_t>(arg[2 * k]) * q, static_cast<std::size_t>(arg[2 * k + 1]) * q,
-            d[2 * k], d[2 * k + 1], s + 3 * k};
+    return {(n + k) * q,  static_cast<std::size_t>(arg[2 * k]) * q, static_cast<std::size_t>(arg[2 * k + 1]) * q,
+            d[2 * k],     d[2 * k + 1],                             s[3 * k],
+            s[3 * k + 1], s[3 * k + 2]};
 }
 
 // Forward over reverse over operations [begin, end), last first, for q
@@ -362,6 +370,7 @@ bool reverseTwoDirectionsOf(std::size_t count, std::size_t begin, std::size_t en
         if (zb != 0.0) {
             bar[arg[2 * k]] += zb * o.da;
             bar[arg[2 * k + 1]] += zb * o.db;
+#pragma GCC unroll 8
             for (std::size_t g = 0; g < q; ++g) {
                 const double zd = barDot[o.z + g];
                 barDot[o.z + g] = 0.0;
@@ -369,8 +378,7 @@ bool reverseTwoDirectionsOf(std::size_t count, std::size_t begin, std::size_t en
             }
             continue;
         }
-        const bool finite = std::isfinite(o.da) && std::isfinite(o.db) && std::isfinite(o.h[0]) &&
-                            std::isfinite(o.h[1]) && std::isfinite(o.h[2]);
+        const bool finite = o.finite();
         for (std::size_t g = 0; g < q; ++g) {
             const double zd = barDot[o.z + g];
             barDot[o.z + g] = 0.0;
