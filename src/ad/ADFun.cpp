@@ -209,6 +209,41 @@ inline void partialsOf(double x, double y, double z, double& da, double& db) {
     }
 }
 
+// The second partials h = d2/da2, d2/dadb, d2/db2 of one operation, as
+// partialsOf the first ones; all 0 where it is linear in its operands.
+template <Op op>
+inline void secondPartialsOf(double x, double y, double z, double* h) {
+    h[0] = 0.0;
+    h[1] = 0.0;
+    h[2] = 0.0;
+    if constexpr (op == Op::MulVV) {
+        h[1] = 1.0;
+    } else if constexpr (op == Op::DivVV) {
+        h[1] = -1.0 / (y * y);
+        h[2] = 2.0 * z / (y * y);
+    } else if constexpr (op == Op::DivPV) {
+        h[0] = 2.0 * z / (x * x);
+    } else if constexpr (op == Op::PowVV) {
+        h[0] = powBaseSecond(x, y);
+        h[1] = powMixedSecond(x, y);
+        h[2] = powExponentSecond(x, z);
+    } else if constexpr (op == Op::PowVP) {
+        h[0] = powBaseSecond(x, y);
+    } else if constexpr (op == Op::PowPV) {
+        h[0] = powExponentSecond(y, z);
+    } else if constexpr (op == Op::Log) {
+        h[0] = -1.0 / (x * x);
+    } else if constexpr (op == Op::Sqrt) {
+        h[0] = -0.25 / (x * z);
+    } else if constexpr (op == Op::Exp || op == Op::Sinh || op == Op::Cosh) {
+        h[0] = z;
+    } else if constexpr (op == Op::Sin || op == Op::Cos) {
+        h[0] = -z;
+    } else if constexpr (op == Op::Tanh) {
+        h[0] = -2.0 * z * (1.0 - z * z);
+    }
+}
+
 template <Op op>
 using OpTag = std::integral_constant<Op, op>;
 
@@ -646,8 +681,15 @@ void ADFun::startReverse(std::size_t p, const std::vector<double>& w, RangePart 
 }
 
 void ADFun::ensurePartials(std::size_t p, unsigned segments) {
+    if (p == 2) ensureRuns();
     for (unsigned g = 0; g < kSegments; ++g) {
         if (!(segments & (1u << g))) continue;
+        const unsigned bit = 1u << g;
+        // Both tables at once where neither is there yet and the runs are long.
+        if (p == 2 && m_longRuns && !(m_firstPartialsAt & bit) && !(m_secondPartialsAt & bit)) {
+            computeBothPartialsByRuns(segmentBegin(g), segmentEnd(g));
+            continue;
+        }
         if (!(m_firstPartialsAt & (1u << g))) computeFirstPartials(segmentBegin(g), segmentEnd(g));
         if (p == 2 && !(m_secondPartialsAt & (1u << g))) computeSecondPartials(segmentBegin(g), segmentEnd(g));
     }
@@ -702,7 +744,8 @@ std::vector<double> ADFun::ForwardDirections(std::size_t q, const std::vector<do
     if ((m_valuesAt & segments) != segments) {
         throw ErrorClass("ADFun::ForwardDirections needs a Forward(0) at the current point first");
     }
-    ensurePartials(1, segments);
+    // The second partials too, which the reverse pass after it reads: made in the same pass.
+    ensurePartials(2, segments);
     const std::size_t size = patternSize(slotCount(), q, method);
     // The spare and parameter slots' entries stay 0; only a new count lays them out anew.
     if (m_directionCount != q || m_directionTangent.size() != size) {
@@ -1038,37 +1081,36 @@ void ADFun::computeSecondPartials(std::size_t begin, std::size_t end) {
     const double* v = m_value.data();
     forEachOperationAt(m_ops, m_args, v, m_domain, begin, end,
                        [&](std::size_t k, Op op, double x, std::int32_t b, double z) {
-        double* h = s + 3 * k;  // d2/da2, d2/dadb, d2/db2
-        h[0] = 0.0;
-        h[1] = 0.0;
-        h[2] = 0.0;
-        switch (op) {
-        case Op::MulVV: h[1] = 1.0; break;
-        case Op::DivVV: {
-            const double y = v[b];
-            h[1] = -1.0 / (y * y);
-            h[2] = 2.0 * z / (y * y);
-            break;
-        }
-        case Op::DivPV: h[0] = 2.0 * z / (x * x); break;
-        case Op::PowVV:
-            h[0] = powBaseSecond(x, v[b]);
-            h[1] = powMixedSecond(x, v[b]);
-            h[2] = powExponentSecond(x, z);
-            break;
-        case Op::PowVP: h[0] = powBaseSecond(x, v[b]); break;
-        case Op::PowPV: h[0] = powExponentSecond(v[b], z); break;
-        case Op::Log: h[0] = -1.0 / (x * x); break;
-        case Op::Sqrt: h[0] = -0.25 / (x * z); break;
-        case Op::Exp: h[0] = z; break;
-        case Op::Sin: h[0] = -z; break;
-        case Op::Cos: h[0] = -z; break;
-        case Op::Sinh: h[0] = z; break;
-        case Op::Cosh: h[0] = z; break;
-        case Op::Tanh: h[0] = -2.0 * z * (1.0 - z * z); break;
-        default: break;  // linear in its operands
-        }
+        withOp(op, [&](auto tag) { secondPartialsOf<decltype(tag)::value>(x, v[b], z, s + 3 * k); });
     });
+}
+
+// Both tables over operations [begin, end) in one pass, run by run, each run
+// by the loop of its code: the same partials as the two passes above make.
+void ADFun::computeBothPartialsByRuns(std::size_t begin, std::size_t end) {
+    if (m_partial.size() != 2 * m_ops.size()) m_partial.resize(2 * m_ops.size());
+    if (m_second.size() != 3 * m_ops.size()) m_second.resize(3 * m_ops.size());
+    double* d = m_partial.data();
+    double* s = m_second.data();
+    const double* v = m_value.data();
+    const std::int32_t* arg = m_args.data();
+    const std::size_t n = m_domain;
+    std::size_t r = static_cast<std::size_t>(std::lower_bound(m_runStarts.begin(), m_runStarts.end(), begin) -
+                                             m_runStarts.begin());
+    for (; r + 1 < m_runStarts.size() && m_runStarts[r] < end; ++r) {
+        const std::size_t runBegin = m_runStarts[r];
+        const std::size_t runEnd = m_runStarts[r + 1];
+        withOp(m_ops[runBegin], [&](auto tag) {
+            constexpr Op op = decltype(tag)::value;
+            for (std::size_t k = runBegin; k < runEnd; ++k) {
+                const double x = v[arg[2 * k]];
+                const double y = v[arg[2 * k + 1]];
+                const double z = v[n + k];
+                partialsOf<op>(x, y, z, d[2 * k], d[2 * k + 1]);
+                secondPartialsOf<op>(x, y, z, s + 3 * k);
+            }
+        });
+    }
 }
 
 void ADFun::forwardOne(std::size_t begin, std::size_t end) {

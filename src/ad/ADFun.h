@@ -149,6 +149,7 @@ private:
     void reverseTwoDirections(std::size_t begin, std::size_t end);
     void computeFirstPartials(std::size_t begin, std::size_t end);
     void computeSecondPartials(std::size_t begin, std::size_t end);
+    void computeBothPartialsByRuns(std::size_t begin, std::size_t end);
     void clearAdjointEnds(std::vector<double>& adjoint) const;
     std::vector<double> rangeOf(const std::vector<double>& perVariable, bool withParameters, RangePart part) const;
 

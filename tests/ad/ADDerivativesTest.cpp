@@ -283,11 +283,14 @@ std::vector<ADDouble> twoParts(const std::vector<ADDouble>& x) {
 
 bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-// At x, the directions swept together against Forward(1) and Reverse(2)
-// with w along each direction alone: the same values bit for bit, up to the
-// sign of a zero.
+// At x, the directions swept together by f against Forward(1) and
+// Reverse(2) with w along each direction alone by single (f itself, or the
+// same recording made again so that its tables of partials are its own):
+// the same values bit for bit, up to the sign of a zero.
 void expectDirectionsSweptAlike(ksad::ADFun& f, const std::vector<double>& x,
-                                const std::vector<std::vector<double>>& directions, const std::vector<double>& w) {
+                                const std::vector<std::vector<double>>& directions, const std::vector<double>& w,
+                                ksad::ADFun* single = nullptr) {
+    ksad::ADFun& alone = single != nullptr ? *single : f;
     const std::size_t n = f.Domain();
     const std::size_t m = f.Range();
     const std::size_t q = directions.size();
@@ -300,10 +303,11 @@ void expectDirectionsSweptAlike(ksad::ADFun& f, const std::vector<double>& x,
     ASSERT_EQ(tangents.size(), m * q);
     const double* held = f.ReverseTwoDirectionsHeld(w);
     const std::vector<double> products(held, held + n * q);
+    if (single != nullptr) alone.Forward(0, x);
     for (std::size_t g = 0; g < q; ++g) {
-        const std::vector<double> alone = f.Forward(1, directions[g]);
-        for (std::size_t i = 0; i < m; ++i) EXPECT_PRED2(sameValue, tangents[i * q + g], alone[i]) << g << " " << i;
-        const std::vector<double> r = f.Reverse(2, w);
+        const std::vector<double> t = alone.Forward(1, directions[g]);
+        for (std::size_t i = 0; i < m; ++i) EXPECT_PRED2(sameValue, tangents[i * q + g], t[i]) << g << " " << i;
+        const std::vector<double> r = alone.Reverse(2, w);
         for (std::size_t j = 0; j < n; ++j) EXPECT_PRED2(sameValue, products[j * q + g], r[2 * j + 1]) << g << " " << j;
     }
 }
@@ -330,6 +334,31 @@ TEST(ADDerivatives, DirectionsSweptTogetherGiveEachDirectionsSweeps) {
         for (const std::vector<double>& x : c.points) {
             for (const auto& directions : sets) expectDirectionsSweptAlike(f, x, directions, c.weights);
         }
+    }
+    // 40 copies of each model side by side, so that every code comes in long
+    // runs and the directions' pass makes both tables of partials run by run.
+    for (const SmoothCase& c : kSmoothCases) {
+        SCOPED_TRACE(std::string("copies of ") + c.name);
+        const std::size_t n = c.points.front().size();
+        const std::size_t copies = 40;
+        const auto copied = [&](const std::vector<ADDouble>& x) {
+            std::vector<ADDouble> y;
+            for (std::size_t k = 0; k < copies; ++k) {
+                const std::vector<ADDouble> part = c.ad(std::vector<ADDouble>(x.begin() + k * n, x.begin() + (k + 1) * n));
+                y.insert(y.end(), part.begin(), part.end());
+            }
+            return y;
+        };
+        std::vector<double> x, w;
+        for (std::size_t k = 0; k < copies; ++k) {
+            for (std::size_t j = 0; j < n; ++j) x.push_back(c.points[k % c.points.size()][j] * (1.0 + 0.001 * k));
+            w.insert(w.end(), c.weights.begin(), c.weights.end());
+        }
+        ksad::ADFun together = record(copied, x);
+        ksad::ADFun single = record(copied, x);
+        std::vector<std::vector<double>> directions(n, std::vector<double>(n * copies, 0.0));
+        for (std::size_t j = 0; j < n * copies; ++j) directions[j % n][j] = 1.0;
+        expectDirectionsSweptAlike(together, x, directions, w, &single);
     }
     // Parts: the directions sweep every part; the operation no component uses is left out.
     ksad::ADFun parts = record(twoParts, {0.5, 1.5, 2.0});
