@@ -194,9 +194,13 @@ ADValue KsnLNode::buildADTape(const std::map<int, int>& varIdx, const std::vecto
 }
 
 void KsnLNode::collectVariableIndexes(std::map<int, int>& varIdx) {
-    // The variables in the order met, first child first.
+    // The variables in the order met, first child first. Room for a small
+    // tree at once: most rows' trees are small, and there are many of them.
     std::vector<int> met;
-    std::vector<KsnLNode*> pending(1, this);
+    met.reserve(16);
+    std::vector<KsnLNode*> pending;
+    pending.reserve(16);
+    pending.push_back(this);
     while (!pending.empty()) {
         KsnLNode* node = pending.back();
         pending.pop_back();
