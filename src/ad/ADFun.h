@@ -100,7 +100,8 @@ public:
 
     // Forward(1) along q directions at once at the current point: dx[j * q + g]
     // is entry j of direction g. Returns [i * q + g], component i of F'(x) dx_g,
-    // bit for bit what Forward(1) along dx_g gives. Sweeps the whole range.
+    // bit for bit what Forward(1) along dx_g gives. Sweeps the whole range, and
+    // makes the second partials there for the reverse pass that follows.
     std::vector<double> ForwardDirections(std::size_t q, const std::vector<double>& dx);
     // After ForwardDirections at the current point, for each of its q
     // directions g: [j * q + g] is entry j of (Hessian of w'F) dx_g, bit for
@@ -145,8 +146,6 @@ private:
     void forwardOne(std::size_t begin, std::size_t end);
     void reverseOne(std::size_t begin, std::size_t end);
     void reverseTwo(std::size_t begin, std::size_t end);
-    void forwardDirections(std::size_t begin, std::size_t end);
-    void reverseTwoDirections(std::size_t begin, std::size_t end);
     void computeFirstPartials(std::size_t begin, std::size_t end);
     void computeSecondPartials(std::size_t begin, std::size_t end);
     void computeBothPartialsByRuns(std::size_t begin, std::size_t end);
@@ -194,8 +193,10 @@ private:
     // What ReverseOverPathsHeld gives; lanes of m_pathAdjoint when the paths are disjoint.
     std::vector<double> m_pathGradients;
     bool m_pathLanesHeld = false;
-    // ForwardDirections' tangents and ReverseTwoDirectionsHeld's adjoints and
-    // their derivatives, per slot one entry per direction ([slot * q + g]).
+    // ForwardDirections' tangents and ReverseTwoDirectionsHeld's derivatives
+    // of the adjoints, per slot one entry per direction ([slot * q + g]); its
+    // adjoints are m_adjoint's, one for all directions, or one per direction
+    // (m_directionAdjoint, made when first needed) where that cannot serve.
     // The adjoint arrays are all 0 between sweeps but the independents'
     // derivative entries that a call holds, which the next call clears.
     std::size_t m_directionCount = 0;
