@@ -209,6 +209,41 @@ inline void partialsOf(double x, double y, double z, double& da, double& db) {
     }
 }
 
+// The second partials h = d2/da2, d2/dadb, d2/db2 of one operation, as
+// partialsOf the first ones; all 0 where it is linear in its operands.
+template <Op op>
+inline void secondPartialsOf(double x, double y, double z, double* h) {
+    h[0] = 0.0;
+    h[1] = 0.0;
+    h[2] = 0.0;
+    if constexpr (op == Op::MulVV) {
+        h[1] = 1.0;
+    } else if constexpr (op == Op::DivVV) {
+        h[1] = -1.0 / (y * y);
+        h[2] = 2.0 * z / (y * y);
+    } else if constexpr (op == Op::DivPV) {
+        h[0] = 2.0 * z / (x * x);
+    } else if constexpr (op == Op::PowVV) {
+        h[0] = powBaseSecond(x, y);
+        h[1] = powMixedSecond(x, y);
+        h[2] = powExponentSecond(x, z);
+    } else if constexpr (op == Op::PowVP) {
+        h[0] = powBaseSecond(x, y);
+    } else if constexpr (op == Op::PowPV) {
+        h[0] = powExponentSecond(y, z);
+    } else if constexpr (op == Op::Log) {
+        h[0] = -1.0 / (x * x);
+    } else if constexpr (op == Op::Sqrt) {
+        h[0] = -0.25 / (x * z);
+    } else if constexpr (op == Op::Exp || op == Op::Sinh || op == Op::Cosh) {
+        h[0] = z;
+    } else if constexpr (op == Op::Sin || op == Op::Cos) {
+        h[0] = -z;
+    } else if constexpr (op == Op::Tanh) {
+        h[0] = -2.0 * z * (1.0 - z * z);
+    }
+}
+
 template <Op op>
 using OpTag = std::integral_constant<Op, op>;
 
@@ -278,6 +313,141 @@ void reverseRuns(const std::vector<std::size_t>& runStarts, const Op* ops, std::
         withOp(ops[runBegin], [&](auto tag) {
             reverseRunOf<decltype(tag)::value>(runBegin, runEnd, n, v, bar, target, valueSlot);
         });
+    }
+}
+
+// Calls f(std::integral_constant<std::size_t, Q>{}) with Q = q for the
+// direction counts that come most, so that their loops over the directions
+// are unrolled, and Q = 0 (the count read at run time) for the others.
+template <class F>
+void withDirectionCount(std::size_t q, F f) {
+    switch (q) {
+    case 1: f(std::integral_constant<std::size_t, 1>{}); break;
+    case 2: f(std::integral_constant<std::size_t, 2>{}); break;
+    case 3: f(std::integral_constant<std::size_t, 3>{}); break;
+    case 4: f(std::integral_constant<std::size_t, 4>{}); break;
+    case 5: f(std::integral_constant<std::size_t, 5>{}); break;
+    case 6: f(std::integral_constant<std::size_t, 6>{}); break;
+    case 7: f(std::integral_constant<std::size_t, 7>{}); break;
+    case 8: f(std::integral_constant<std::size_t, 8>{}); break;
+    default: f(std::integral_constant<std::size_t, 0>{}); break;
+    }
+}
+
+// Forward(1) over operations [begin, end) along q directions side by side
+// (t[slot * q + g]), each tangent made as ADFun::forwardOne makes it.
+template <std::size_t Q>
+void forwardDirectionsOf(std::size_t count, std::size_t begin, std::size_t end, std::size_t n,
+                         const std::int32_t* arg, const double* d, double* t) {
+    const std::size_t q = Q != 0 ? Q : count;
+    for (std::size_t k = begin; k < end; ++k) {
+        const double da = d[2 * k];
+        const double db = d[2 * k + 1];
+        const double* ta = t + static_cast<std::size_t>(arg[2 * k]) * q;
+        const double* tb = t + static_cast<std::size_t>(arg[2 * k + 1]) * q;
+        double* tz = t + (n + k) * q;
+#pragma GCC unroll 8
+        for (std::size_t g = 0; g < q; ++g) tz[g] = da * ta[g] + db * tb[g];
+    }
+}
+
+// Operation k in a sweep of q directions side by side: the first entries
+// of its result's and operands' slots, its first and second partials.
+struct DirectionStep {
+    std::size_t z;
+    std::size_t a;
+    std::size_t b;
+    double da;
+    double db;
+    // d2/da2, d2/dadb, d2/db2, held apart from the arrays the sweep writes.
+    double haa;
+    double hab;
+    double hbb;
+
+    // The derivatives of the adjoints along one direction, as ADFun::reverseTwo adds them.
+    void addAdjointTangents(double* barDot, double zb, double zd, double ta, double tb) const {
+        barDot[a] += zd * da + zb * (haa * ta + hab * tb);
+        barDot[b] += zd * db + zb * (hab * ta + hbb * tb);
+    }
+    bool finite() const {
+        return std::isfinite(da) && std::isfinite(db) && std::isfinite(haa) && std::isfinite(hab) && std::isfinite(hbb);
+    }
+};
+
+inline DirectionStep directionStepOf(std::size_t k, std::size_t q, std::size_t n, const std::int32_t* arg,
+                                     const double* d, const double* s) {
+    return {(n + k) * q,  static_cast<std::size_t>(arg[2 * k]) * q, static_cast<std::size_t>(arg[2 * k + 1]) * q,
+            d[2 * k],     d[2 * k + 1],                             s[3 * k],
+            s[3 * k + 1], s[3 * k + 2]};
+}
+
+// Forward over reverse over operations [begin, end), last first, for q
+// directions side by side, with one adjoint per slot for them all (bar) and
+// the adjoints' derivatives per direction (barDot[slot * q + g]).
+// ADFun::reverseTwo sweeping direction g alone passes an operation whose
+// adjoint or derivative is not 0; where the adjoint is not 0 every
+// direction's sweep passes it and makes the same adjoints, so one serves
+// them all. Where it is 0, a sweep that passes it adds 0 * partial to its
+// operands' adjoints, which changes nothing but the sign of a zero while the
+// partials are finite, so only the derivatives are made. Returns false,
+// leaving the arrays to be cleared, when such a 0 meets a partial or tangent
+// that is not finite (its sweep would make a NaN of it): then each direction
+// needs adjoints of its own (reverseTwoEachDirectionOf).
+template <std::size_t Q>
+bool reverseTwoDirectionsOf(std::size_t count, std::size_t begin, std::size_t end, std::size_t n,
+                            const std::int32_t* arg, const double* d, const double* s, const double* t, double* bar,
+                            double* barDot) {
+    const std::size_t q = Q != 0 ? Q : count;
+    for (std::size_t k = end; k-- > begin;) {
+        const DirectionStep o = directionStepOf(k, q, n, arg, d, s);
+        const double zb = bar[n + k];
+        bar[n + k] = 0.0;
+        if (zb != 0.0) {
+            bar[arg[2 * k]] += zb * o.da;
+            bar[arg[2 * k + 1]] += zb * o.db;
+#pragma GCC unroll 8
+            for (std::size_t g = 0; g < q; ++g) {
+                const double zd = barDot[o.z + g];
+                barDot[o.z + g] = 0.0;
+                o.addAdjointTangents(barDot + g, zb, zd, t[o.a + g], t[o.b + g]);
+            }
+            continue;
+        }
+        const bool finite = o.finite();
+        for (std::size_t g = 0; g < q; ++g) {
+            const double zd = barDot[o.z + g];
+            barDot[o.z + g] = 0.0;
+            if (zd == 0.0) continue;
+            const double ta = t[o.a + g];
+            const double tb = t[o.b + g];
+            if (!finite || !std::isfinite(ta) || !std::isfinite(tb)) return false;
+            o.addAdjointTangents(barDot + g, zb, zd, ta, tb);
+        }
+    }
+    return true;
+}
+
+// As reverseTwoDirectionsOf, with adjoints of each direction's own
+// (bar[slot * q + g]): each direction's sweep as ADFun::reverseTwo makes it.
+// An operation's entries are cleared as it is passed, also where they are
+// skipped, so that no -0 stays behind for the next sweep.
+template <std::size_t Q>
+void reverseTwoEachDirectionOf(std::size_t count, std::size_t begin, std::size_t end, std::size_t n,
+                               const std::int32_t* arg, const double* d, const double* s, const double* t,
+                               double* bar, double* barDot) {
+    const std::size_t q = Q != 0 ? Q : count;
+    for (std::size_t k = end; k-- > begin;) {
+        const DirectionStep o = directionStepOf(k, q, n, arg, d, s);
+        for (std::size_t g = 0; g < q; ++g) {
+            const double zb = bar[o.z + g];
+            const double zd = barDot[o.z + g];
+            bar[o.z + g] = 0.0;
+            barDot[o.z + g] = 0.0;
+            if (zb == 0.0 && zd == 0.0) continue;
+            bar[o.a + g] += zb * o.da;
+            bar[o.b + g] += zb * o.db;
+            o.addAdjointTangents(barDot + g, zb, zd, t[o.a + g], t[o.b + g]);
+        }
     }
 }
 
@@ -365,6 +535,7 @@ void ADFun::componentsOf(RangePart part, std::size_t* first, std::size_t* last) 
 }
 
 void ADFun::resetSweepState() {
+    m_directionsAt = 0;
     m_valuesAt = 0;
     m_tangentsAt = 0;
     m_firstPartialsAt = 0;
@@ -462,6 +633,7 @@ std::vector<double> ADFun::Forward(std::size_t p, const std::vector<double>& x, 
         }
         m_valuesAt |= segments;
         m_tangentsAt &= ~segments;
+        m_directionsAt &= ~segments;
         m_firstPartialsAt &= ~segments;
         m_secondPartialsAt &= ~segments;
         return rangeOf(m_value, true, part);
@@ -509,8 +681,15 @@ void ADFun::startReverse(std::size_t p, const std::vector<double>& w, RangePart 
 }
 
 void ADFun::ensurePartials(std::size_t p, unsigned segments) {
+    if (p == 2) ensureRuns();
     for (unsigned g = 0; g < kSegments; ++g) {
         if (!(segments & (1u << g))) continue;
+        const unsigned bit = 1u << g;
+        // Both tables at once where neither is there yet and the runs are long.
+        if (p == 2 && m_longRuns && !(m_firstPartialsAt & bit) && !(m_secondPartialsAt & bit)) {
+            computeBothPartialsByRuns(segmentBegin(g), segmentEnd(g));
+            continue;
+        }
         if (!(m_firstPartialsAt & (1u << g))) computeFirstPartials(segmentBegin(g), segmentEnd(g));
         if (p == 2 && !(m_secondPartialsAt & (1u << g))) computeSecondPartials(segmentBegin(g), segmentEnd(g));
     }
@@ -553,6 +732,104 @@ std::vector<double> ADFun::Reverse(std::size_t p, const std::vector<double>& w, 
     }
     clearAdjointEnds(m_adjoint);
     return out;
+}
+
+std::vector<double> ADFun::ForwardDirections(std::size_t q, const std::vector<double>& dx) {
+    static const char* const method = "ADFun::ForwardDirections";
+    if (q == 0) throw ErrorClass("ADFun::ForwardDirections: at least one direction is needed");
+    if (m_domain > std::numeric_limits<std::size_t>::max() / q || dx.size() != m_domain * q) {
+        throw ErrorClass("ADFun::ForwardDirections: the directions must have Domain() x q entries");
+    }
+    const unsigned segments = segmentsOf(RangePart::All);
+    if ((m_valuesAt & segments) != segments) {
+        throw ErrorClass("ADFun::ForwardDirections needs a Forward(0) at the current point first");
+    }
+    // The second partials too, which the reverse pass after it reads: made in the same pass.
+    ensurePartials(2, segments);
+    const std::size_t size = patternSize(slotCount(), q, method);
+    // The spare and parameter slots' entries stay 0; only a new count lays them out anew.
+    if (m_directionCount != q || m_directionTangent.size() != size) {
+        m_directionProductsHeld = false;
+        allocatePattern(m_directionTangent, size, 0.0, method);
+        allocatePattern(m_directionAdjointTangent, size, 0.0, method);
+        m_directionAdjoint.clear();
+        m_directionCount = q;
+    }
+    std::copy(dx.begin(), dx.end(), m_directionTangent.begin());
+    double* t = m_directionTangent.data();
+    for (unsigned g = 0; g < kSegments; ++g) {
+        if (!(segments & (1u << g))) continue;
+        withDirectionCount(q, [&](auto count) {
+            forwardDirectionsOf<decltype(count)::value>(q, segmentBegin(g), segmentEnd(g), m_domain, m_args.data(),
+                                                        m_partial.data(), t);
+        });
+    }
+    m_directionsAt = segments;
+    std::vector<double> out(Range() * q, 0.0);
+    for (std::size_t i = 0; i < Range(); ++i) {
+        const std::int32_t v = m_rangeIndex[i];
+        if (v >= 0) std::copy(t + static_cast<std::size_t>(v) * q, t + static_cast<std::size_t>(v + 1) * q, &out[i * q]);
+    }
+    return out;
+}
+
+const double* ADFun::ReverseTwoDirectionsHeld(const std::vector<double>& w) {
+    if (w.size() != Range()) throw ErrorClass("ADFun::ReverseTwoDirectionsHeld: the weights must have Range() entries");
+    const unsigned segments = segmentsOf(RangePart::All);
+    if ((m_valuesAt & segments) != segments || (m_directionsAt & segments) != segments) {
+        throw ErrorClass("ADFun::ReverseTwoDirectionsHeld needs a ForwardDirections at the current point first");
+    }
+    ensurePartials(2, segments);
+    const std::size_t q = m_directionCount;
+    const std::size_t n = m_domain;
+    const std::size_t slots = slotCount();
+    double* barDot = m_directionAdjointTangent.data();
+    if (m_directionProductsHeld) {
+        std::fill(barDot, barDot + n * q, 0.0);
+        m_directionProductsHeld = false;
+    }
+    const std::size_t sinkEntry = static_cast<std::size_t>(m_sink) * q;
+    const double* t = m_directionTangent.data();
+    // One adjoint for all directions first; adjoints per direction only where that cannot serve.
+    if (m_adjoint.size() != slots) m_adjoint.assign(slots, 0.0);
+    double* bar = m_adjoint.data();
+    for (std::size_t i = 0; i < Range(); ++i) {
+        if (m_rangeIndex[i] >= 0) bar[m_rangeIndex[i]] += w[i];
+    }
+    bool shared = true;
+    for (unsigned g = kSegments; g-- > 0 && shared;) {
+        if (!(segments & (1u << g))) continue;
+        withDirectionCount(q, [&](auto count) {
+            shared = reverseTwoDirectionsOf<decltype(count)::value>(q, segmentBegin(g), segmentEnd(g), n, m_args.data(),
+                                                                    m_partial.data(), m_second.data(), t, bar, barDot);
+        });
+    }
+    if (!shared) {
+        std::fill(m_adjoint.begin(), m_adjoint.end(), 0.0);
+        std::fill(barDot, barDot + m_directionAdjointTangent.size(), 0.0);
+        if (m_directionAdjoint.size() != slots * q) m_directionAdjoint.assign(slots * q, 0.0);
+        double* lanes = m_directionAdjoint.data();
+        for (std::size_t i = 0; i < Range(); ++i) {
+            const std::int32_t v = m_rangeIndex[i];
+            if (v < 0) continue;
+            for (std::size_t g = 0; g < q; ++g) lanes[static_cast<std::size_t>(v) * q + g] += w[i];
+        }
+        for (unsigned g = kSegments; g-- > 0;) {
+            if (!(segments & (1u << g))) continue;
+            withDirectionCount(q, [&](auto count) {
+                reverseTwoEachDirectionOf<decltype(count)::value>(q, segmentBegin(g), segmentEnd(g), n, m_args.data(),
+                                                                  m_partial.data(), m_second.data(), t, lanes, barDot);
+            });
+        }
+        std::fill(lanes, lanes + n * q, 0.0);
+        std::fill(lanes + sinkEntry, lanes + m_directionAdjoint.size(), 0.0);
+    }
+    // The independents', spare and parameter slots' entries; the
+    // independents' derivatives are what the caller reads, cleared next time.
+    clearAdjointEnds(m_adjoint);
+    std::fill(barDot + sinkEntry, barDot + m_directionAdjointTangent.size(), 0.0);
+    m_directionProductsHeld = true;
+    return barDot;
 }
 
 ADFun::ReversePath ADFun::PathOf(const std::vector<std::int32_t>& components, RangePart part) const {
@@ -804,37 +1081,36 @@ void ADFun::computeSecondPartials(std::size_t begin, std::size_t end) {
     const double* v = m_value.data();
     forEachOperationAt(m_ops, m_args, v, m_domain, begin, end,
                        [&](std::size_t k, Op op, double x, std::int32_t b, double z) {
-        double* h = s + 3 * k;  // d2/da2, d2/dadb, d2/db2
-        h[0] = 0.0;
-        h[1] = 0.0;
-        h[2] = 0.0;
-        switch (op) {
-        case Op::MulVV: h[1] = 1.0; break;
-        case Op::DivVV: {
-            const double y = v[b];
-            h[1] = -1.0 / (y * y);
-            h[2] = 2.0 * z / (y * y);
-            break;
-        }
-        case Op::DivPV: h[0] = 2.0 * z / (x * x); break;
-        case Op::PowVV:
-            h[0] = powBaseSecond(x, v[b]);
-            h[1] = powMixedSecond(x, v[b]);
-            h[2] = powExponentSecond(x, z);
-            break;
-        case Op::PowVP: h[0] = powBaseSecond(x, v[b]); break;
-        case Op::PowPV: h[0] = powExponentSecond(v[b], z); break;
-        case Op::Log: h[0] = -1.0 / (x * x); break;
-        case Op::Sqrt: h[0] = -0.25 / (x * z); break;
-        case Op::Exp: h[0] = z; break;
-        case Op::Sin: h[0] = -z; break;
-        case Op::Cos: h[0] = -z; break;
-        case Op::Sinh: h[0] = z; break;
-        case Op::Cosh: h[0] = z; break;
-        case Op::Tanh: h[0] = -2.0 * z * (1.0 - z * z); break;
-        default: break;  // linear in its operands
-        }
+        withOp(op, [&](auto tag) { secondPartialsOf<decltype(tag)::value>(x, v[b], z, s + 3 * k); });
     });
+}
+
+// Both tables over operations [begin, end) in one pass, run by run, each run
+// by the loop of its code: the same partials as the two passes above make.
+void ADFun::computeBothPartialsByRuns(std::size_t begin, std::size_t end) {
+    if (m_partial.size() != 2 * m_ops.size()) m_partial.resize(2 * m_ops.size());
+    if (m_second.size() != 3 * m_ops.size()) m_second.resize(3 * m_ops.size());
+    double* d = m_partial.data();
+    double* s = m_second.data();
+    const double* v = m_value.data();
+    const std::int32_t* arg = m_args.data();
+    const std::size_t n = m_domain;
+    std::size_t r = static_cast<std::size_t>(std::lower_bound(m_runStarts.begin(), m_runStarts.end(), begin) -
+                                             m_runStarts.begin());
+    for (; r + 1 < m_runStarts.size() && m_runStarts[r] < end; ++r) {
+        const std::size_t runBegin = m_runStarts[r];
+        const std::size_t runEnd = m_runStarts[r + 1];
+        withOp(m_ops[runBegin], [&](auto tag) {
+            constexpr Op op = decltype(tag)::value;
+            for (std::size_t k = runBegin; k < runEnd; ++k) {
+                const double x = v[arg[2 * k]];
+                const double y = v[arg[2 * k + 1]];
+                const double z = v[n + k];
+                partialsOf<op>(x, y, z, d[2 * k], d[2 * k + 1]);
+                secondPartialsOf<op>(x, y, z, s + 3 * k);
+            }
+        });
+    }
 }
 
 void ADFun::forwardOne(std::size_t begin, std::size_t end) {
@@ -1008,8 +1284,9 @@ SparsityRows ADFun::HessianSparsityRows(const std::vector<bool>& s) const {
         const HessianRule rule = hessianRule(m_ops[k]);
         reaches[a] = 1;
         if (rule.binary) reaches[b] = 1;
-        if (rule.firstTakesFirst || rule.secondTakesFirst) needsSet[a] = 1;
-        if (rule.firstTakesSecond || rule.secondTakesSecond) needsSet[b] = 1;
+        // The sets given, and those of the operands that take them.
+        if (rule.firstTakesFirst || rule.secondTakesFirst || rule.firstTakesSecond) needsSet[a] = 1;
+        if (rule.firstTakesSecond || rule.secondTakesSecond || (rule.binary && rule.secondTakesFirst)) needsSet[b] = 1;
     }
     // A needed set is made from its operands' sets.
     for (std::size_t k = count; k-- > 0;) {
@@ -1061,6 +1338,74 @@ SparsityRows ADFun::HessianSparsityRows(const std::vector<bool>& s) const {
         std::sort(bag.begin(), bag.end());
         bag.erase(std::unique(bag.begin(), bag.end()), bag.end());
     };
+
+    // An operation that the selection reaches and that is nonlinear in a
+    // pair of operands gives the pattern the product of their Jacobian sets
+    // (each variable operand passes its result's set on to the variables it
+    // depends on). Made from these products, the rows take no set per slot;
+    // only where the products would hold many more entries than the
+    // Jacobian sets are the sets passed back slot by slot below.
+    struct Product {
+        Span given;
+        Span taker;
+        bool operator==(const Product& o) const {
+            return given.begin == o.given.begin && given.length == o.given.length && taker.begin == o.taker.begin &&
+                   taker.length == o.taker.length;
+        }
+    };
+    std::vector<Product> products;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!reaches[n + k]) continue;
+        const HessianRule rule = hessianRule(m_ops[k]);
+        const Span a = jacobian[static_cast<std::size_t>(arg[2 * k])];
+        const Span b = rule.binary ? jacobian[static_cast<std::size_t>(arg[2 * k + 1])] : Span{};
+        // The taker's variables each take the given set.
+        // A square's two operands are one: its product comes twice in a row.
+        auto add = [&products](Span given, Span taker) {
+            const Product p{given, taker};
+            if (given.length != 0 && taker.length != 0 && (products.empty() || !(products.back() == p))) {
+                products.push_back(p);
+            }
+        };
+        if (rule.firstTakesFirst) add(a, a);
+        if (rule.firstTakesSecond) add(b, a);
+        if (rule.binary && rule.secondTakesFirst) add(a, b);
+        if (rule.binary && rule.secondTakesSecond) add(b, b);
+    }
+    double entries = 0.0;
+    for (const Product& p : products) entries += static_cast<double>(p.given.length) * static_cast<double>(p.taker.length);
+    if (entries <= 16.0 * static_cast<double>(arena.size() + size) + static_cast<double>(1 << 22)) {
+        // Row k holds every j of a taker set whose given set holds k.
+        SparsityRows rows;
+        std::vector<std::size_t> starts(n + 1, 0);
+        for (const Product& p : products) {
+            for (std::size_t e = p.given.begin; e < p.given.begin + p.given.length; ++e) {
+                starts[static_cast<std::size_t>(arena[e]) + 1] += p.taker.length;
+            }
+        }
+        for (std::size_t i = 0; i < n; ++i) starts[i + 1] += starts[i];
+        std::vector<std::int32_t> columns(starts[n]);
+        std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+        for (const Product& p : products) {
+            const auto takerBegin = arena.begin() + static_cast<std::ptrdiff_t>(p.taker.begin);
+            const auto takerEnd = takerBegin + static_cast<std::ptrdiff_t>(p.taker.length);
+            for (std::size_t e = p.given.begin; e < p.given.begin + p.given.length; ++e) {
+                std::size_t& at = next[static_cast<std::size_t>(arena[e])];
+                std::copy(takerBegin, takerEnd, columns.begin() + static_cast<std::ptrdiff_t>(at));
+                at += p.taker.length;
+            }
+        }
+        rows.starts.assign(n + 1, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto begin = columns.begin() + static_cast<std::ptrdiff_t>(starts[i]);
+            const auto end = columns.begin() + static_cast<std::ptrdiff_t>(starts[i + 1]);
+            std::sort(begin, end);
+            const auto last = std::unique(begin, end);
+            rows.columns.insert(rows.columns.end(), begin, last);
+            rows.starts[i + 1] = rows.columns.size();
+        }
+        return rows;
+    }
 
     std::vector<std::vector<std::int32_t>> hessian(size);
     for (std::size_t k = count; k-- > 0;) {

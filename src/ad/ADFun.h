@@ -98,6 +98,19 @@ public:
     // until its next call of this.
     const double* ReverseOverPathsHeld(const ReversePaths& paths);
 
+    // Forward(1) along q directions at once at the current point: dx[j * q + g]
+    // is entry j of direction g. Returns [i * q + g], component i of F'(x) dx_g,
+    // bit for bit what Forward(1) along dx_g gives. Sweeps the whole range, and
+    // makes the second partials there for the reverse pass that follows.
+    std::vector<double> ForwardDirections(std::size_t q, const std::vector<double>& dx);
+    // After ForwardDirections at the current point, for each of its q
+    // directions g: [j * q + g] is entry j of (Hessian of w'F) dx_g, bit for
+    // bit entry [2j+1] of Reverse(2) with w after Forward(1) along dx_g alone
+    // (up to the sign of a zero). One pass over the operations carries every
+    // direction; w has Range() entries. Held by the function until its next
+    // call of this or of ForwardDirections.
+    const double* ReverseTwoDirectionsHeld(const std::vector<double>& w);
+
     // Jacobian sparsity of F times the N x q pattern r (r[j*q + k]); returns
     // the M x q pattern (entry i*q + k). Independent of the point.
     std::vector<bool> ForSparseJac(std::size_t q, const std::vector<bool>& r);
@@ -135,6 +148,7 @@ private:
     void reverseTwo(std::size_t begin, std::size_t end);
     void computeFirstPartials(std::size_t begin, std::size_t end);
     void computeSecondPartials(std::size_t begin, std::size_t end);
+    void computeBothPartialsByRuns(std::size_t begin, std::size_t end);
     void clearAdjointEnds(std::vector<double>& adjoint) const;
     std::vector<double> rangeOf(const std::vector<double>& perVariable, bool withParameters, RangePart part) const;
 
@@ -179,6 +193,18 @@ private:
     // What ReverseOverPathsHeld gives; lanes of m_pathAdjoint when the paths are disjoint.
     std::vector<double> m_pathGradients;
     bool m_pathLanesHeld = false;
+    // ForwardDirections' tangents and ReverseTwoDirectionsHeld's derivatives
+    // of the adjoints, per slot one entry per direction ([slot * q + g]); its
+    // adjoints are m_adjoint's, one for all directions, or one per direction
+    // (m_directionAdjoint, made when first needed) where that cannot serve.
+    // The adjoint arrays are all 0 between sweeps but the independents'
+    // derivative entries that a call holds, which the next call clears.
+    std::size_t m_directionCount = 0;
+    std::vector<double> m_directionTangent;
+    std::vector<double> m_directionAdjoint;
+    std::vector<double> m_directionAdjointTangent;
+    bool m_directionProductsHeld = false;
+    unsigned m_directionsAt = 0;
     unsigned m_valuesAt = 0;
     unsigned m_tangentsAt = 0;
     unsigned m_firstPartialsAt = 0;

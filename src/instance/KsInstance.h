@@ -351,6 +351,8 @@ private:
     KsSweepGroups m_hessianSweeps;
     // Same groups; reads Jacobian slot <- row component (of the forward result).
     KsSweepGroups m_hessianJacobianReads;
+    // The directions of the Hessian groups swept together, entry position * q + lane.
+    std::vector<double> m_vdHessianDirections;
     // Per objective: its gradient belongs to the current point.
     std::vector<bool> m_vbObjectiveGradientsCurrent;
     // The range component of each row's tree, -1 for a row without one.

@@ -281,16 +281,39 @@ struct TreeSlots {
     int rowCount() const { return static_cast<int>(rowComponent.size()); }
 };
 
+// The rows come in increasing order, so their components are read off one
+// walk of the map; the variables' positions off a table over the span of
+// their indexes where that is not much larger than their count (the map
+// otherwise), with no map search per slot.
 TreeSlots treeSlotsOf(const std::map<int, KsExpressionTree*>& trees, const std::map<int, int>& components,
                       const std::map<int, int>& positions, const SparseJacobianMatrix& jacobian) {
+    const long long low = positions.empty() ? 0 : positions.begin()->first;
+    const long long span = positions.empty() ? 0 : positions.rbegin()->first - low + 1;
+    const bool byTable = span <= 4 * static_cast<long long>(positions.size()) + 1024;
+    std::vector<int> positionOf(byTable ? static_cast<std::size_t>(span) : 0u, -1);
+    if (byTable) {
+        for (const auto& entry : positions) positionOf[static_cast<std::size_t>(entry.first - low)] = entry.second;
+    }
+    auto positionAt = [&](int idx) {
+        if (!byTable) return positions.at(idx);
+        const long long k = idx - low;
+        const int p = k < 0 || k >= span ? -1 : positionOf[static_cast<std::size_t>(k)];
+        if (p < 0) throw ErrorClass("a tree's variable has no position among the nonlinear variables");
+        return p;
+    };
     TreeSlots t;
+    auto component = components.begin();
     for (const auto& entry : trees) {
         const int r = entry.first;
         if (r < 0) continue;
-        t.rowComponent.push_back(components.at(r));
+        while (component != components.end() && component->first < r) ++component;
+        if (component == components.end() || component->first != r) {
+            throw ErrorClass("a row's tree has no range component");
+        }
+        t.rowComponent.push_back(component->second);
         for (int s = jacobian.starts[r] + jacobian.conVals[r]; s < jacobian.starts[r + 1]; ++s) {
             t.slot.push_back(s);
-            t.position.push_back(positions.at(jacobian.indexes[s]));
+            t.position.push_back(positionAt(jacobian.indexes[s]));
         }
         t.rowStarts.push_back(static_cast<int>(t.slot.size()));
     }

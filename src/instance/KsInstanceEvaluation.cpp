@@ -2,6 +2,7 @@
 
 #include "ErrorClass.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -368,8 +369,9 @@ bool KsInstance::getSecondOrderResults(double* x, double* objLambda, double* con
     m_vdLambda = lagrangeWeights(objLambda, conLambda, numberOfObjLambda);
     if (m_adFunction != nullptr) {
         if (m_iHighestForwardOrder < 0) forwardAD(0, m_vdX);
+        // A gradient already made at this point (as a solver asks for it before the Hessian) stands.
         for (int row : m_viComponentRows) {
-            if (row < 0) sweepObjectiveGradient(row);
+            if (row < 0 && !m_vbObjectiveGradientsCurrent[static_cast<std::size_t>(-row - 1)]) sweepObjectiveGradient(row);
         }
         planHessianSweeps();
         if (!m_bHessianSweepsFillJacobian) sweepJacobianRows();
@@ -464,26 +466,48 @@ void KsInstance::sweepObjectiveGradient(int objectiveRow) {
 }
 
 // Each group's direction is the sum of its columns' unit vectors; every entry
-// read from its product belongs to one column of the group.
+// read from its product belongs to one column of the group. Up to
+// kHessianLanes groups are swept together, one forward and one reverse pass
+// carrying all their directions, each giving what its own sweeps would.
 void KsInstance::sweepHessianColumns() {
+    constexpr std::size_t kHessianLanes = 8;
     const KsSweepGroups& h = m_hessianSweeps;
     const KsSweepGroups& jac = m_hessianJacobianReads;
     double* hessian = m_lagrangianHessianPattern->hessValues;
+    std::vector<int> groups;
     for (int group = 0; group < h.groupCount(); ++group) {
         const bool readsHessian = h.readStarts[group + 1] > h.readStarts[group];
         const bool readsJacobian = jac.readStarts[group + 1] > jac.readStarts[group];
-        if (!readsHessian && !readsJacobian) continue;
-        for (int k = h.seedStarts[group]; k < h.seedStarts[group + 1]; ++k) m_vdZeroDomainVector[h.seeds[k]] = 1.0;
-        m_vdFirstOrderResults = forwardAD(1, m_vdZeroDomainVector);
-        for (int k = jac.readStarts[group]; k < jac.readStarts[group + 1]; ++k) {
-            m_mdJacobianValues[jac.targets[k]] = m_vdFirstOrderResults[static_cast<std::size_t>(jac.sources[k])];
+        if (readsHessian || readsJacobian) groups.push_back(group);
+    }
+    const std::size_t n = static_cast<std::size_t>(m_iNumberOfNonlinearVariables);
+    ksad::ADFun& f = *m_adFunction;
+    for (std::size_t first = 0; first < groups.size(); first += kHessianLanes) {
+        const std::size_t q = std::min(kHessianLanes, groups.size() - first);
+        std::vector<double>& directions = m_vdHessianDirections;
+        directions.assign(n * q, 0.0);
+        bool readsHessian = false;
+        for (std::size_t lane = 0; lane < q; ++lane) {
+            const int group = groups[first + lane];
+            for (int k = h.seedStarts[group]; k < h.seedStarts[group + 1]; ++k) {
+                directions[static_cast<std::size_t>(h.seeds[k]) * q + lane] = 1.0;
+            }
+            readsHessian = readsHessian || h.readStarts[group + 1] > h.readStarts[group];
         }
-        if (readsHessian) {
-            m_vdSecondOrderWeights = reverseAD(2, m_vdLambda);
-            for (int k = h.readStarts[group]; k < h.readStarts[group + 1]; ++k) {
-                hessian[h.targets[k]] = m_vdSecondOrderWeights[2 * static_cast<std::size_t>(h.sources[k]) + 1];
+        const std::vector<double> tangents = f.ForwardDirections(q, directions);
+        for (std::size_t lane = 0; lane < q; ++lane) {
+            const int group = groups[first + lane];
+            for (int k = jac.readStarts[group]; k < jac.readStarts[group + 1]; ++k) {
+                m_mdJacobianValues[jac.targets[k]] = tangents[static_cast<std::size_t>(jac.sources[k]) * q + lane];
             }
         }
-        for (int k = h.seedStarts[group]; k < h.seedStarts[group + 1]; ++k) m_vdZeroDomainVector[h.seeds[k]] = 0.0;
+        if (!readsHessian) continue;
+        const double* products = f.ReverseTwoDirectionsHeld(m_vdLambda);
+        for (std::size_t lane = 0; lane < q; ++lane) {
+            const int group = groups[first + lane];
+            for (int k = h.readStarts[group]; k < h.readStarts[group + 1]; ++k) {
+                hessian[h.targets[k]] = products[static_cast<std::size_t>(h.sources[k]) * q + lane];
+            }
+        }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using kstree::addToRoot;
 using kstree::plusOf;
@@ -108,11 +109,30 @@ bool KsInstance::mergeQuadraticTermsIntoTrees() {
 void KsInstance::numberNonlinearVariables() {
     if (m_bNonlinearVariableIndexesBuilt) return;
     m_mapNonlinearVariablePositions.clear();
+    // Every tree's variables, marked in a table over the variables' indexes
+    // (sorted where an index lies outside them) and entered in order at the map's end.
+    const int variables = std::max(getVariableNumber(), 0);
+    std::vector<char> marked(static_cast<std::size_t>(variables), 0);
+    std::vector<int> outside;
     for (const auto& entry : m_mapExpressionTreesMod) {
         for (const auto& variable : *entry.second->collectVariableIndexes()) {
-            m_mapNonlinearVariablePositions[variable.first] = 0;
+            const int idx = variable.first;
+            if (idx >= 0 && idx < variables) {
+                marked[static_cast<std::size_t>(idx)] = 1;
+            } else {
+                outside.push_back(idx);
+            }
         }
     }
+    std::sort(outside.begin(), outside.end());
+    outside.erase(std::unique(outside.begin(), outside.end()), outside.end());
+    auto enter = [this](int idx) { m_mapNonlinearVariablePositions.emplace_hint(m_mapNonlinearVariablePositions.end(), idx, 0); };
+    const auto firstAbove = std::lower_bound(outside.begin(), outside.end(), 0);
+    std::for_each(outside.begin(), firstAbove, enter);
+    for (int idx = 0; idx < variables; ++idx) {
+        if (marked[static_cast<std::size_t>(idx)]) enter(idx);
+    }
+    std::for_each(firstAbove, outside.end(), enter);
     const int n = static_cast<int>(m_mapNonlinearVariablePositions.size());
     delete[] m_miNonlinearVariableIndexes;
     m_miNonlinearVariableIndexes = new int[static_cast<std::size_t>(n)];

@@ -4,6 +4,7 @@
 #include "KsNumberText.h"
 #include "KsXmlText.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -193,19 +194,60 @@ ADValue KsnLNode::buildADTape(const std::map<int, int>& varIdx, const std::vecto
 }
 
 void KsnLNode::collectVariableIndexes(std::map<int, int>& varIdx) {
-    std::vector<KsnLNode*> pending(1, this);
+    // The variables in the order met, first child first. Room for a small
+    // tree at once: most rows' trees are small, and there are many of them.
+    std::vector<int> met;
+    met.reserve(16);
+    std::vector<KsnLNode*> pending;
+    pending.reserve(16);
+    pending.push_back(this);
     while (!pending.empty()) {
         KsnLNode* node = pending.back();
         pending.pop_back();
         // Only a variable node carries its code.
         if (node->m_iNodeCode == KsnLNodeVariable::kNodeCode) {
-            const int rank = static_cast<int>(varIdx.size());
-            varIdx.emplace(static_cast<const KsnLNodeVariable*>(node)->idx, rank);
+            met.push_back(static_cast<const KsnLNodeVariable*>(node)->idx);
             continue;
         }
         // Last child first, so that the first is taken next.
         for (unsigned int k = node->m_iNumberOfChildren; k-- > 0;) pending.push_back(node->m_children[k]);
     }
+    if (!varIdx.empty()) {
+        for (const int idx : met) varIdx.emplace(idx, static_cast<int>(varIdx.size()));
+        return;
+    }
+    // Each variable's rank is the number of others met before it first, and
+    // the map is filled in index order, each entry at its end: a large tree
+    // makes no search of the map per variable node. Indexes that lie close
+    // together are ranked in a table over their span, others by sorting.
+    if (met.empty()) return;
+    const auto [low, high] = std::minmax_element(met.begin(), met.end());
+    const long long span = static_cast<long long>(*high) - *low + 1;
+    if (span <= 4 * static_cast<long long>(met.size()) + 64) {
+        const int first = *low;
+        std::vector<int> rank(static_cast<std::size_t>(span), -1);
+        int ranked = 0;
+        for (const int idx : met) {
+            int& r = rank[static_cast<std::size_t>(idx - first)];
+            if (r < 0) r = ranked++;
+        }
+        for (std::size_t k = 0; k < rank.size(); ++k) {
+            if (rank[k] >= 0) varIdx.emplace_hint(varIdx.end(), first + static_cast<int>(k), rank[k]);
+        }
+        return;
+    }
+    std::vector<std::pair<int, int>> byIndex(met.size());
+    for (std::size_t p = 0; p < met.size(); ++p) byIndex[p] = {met[p], static_cast<int>(p)};
+    std::sort(byIndex.begin(), byIndex.end());
+    byIndex.erase(std::unique(byIndex.begin(), byIndex.end(),
+                              [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first == b.first; }),
+                  byIndex.end());
+    std::vector<int> byFirstMeeting(byIndex.size());
+    for (std::size_t r = 0; r < byIndex.size(); ++r) byFirstMeeting[r] = static_cast<int>(r);
+    std::sort(byFirstMeeting.begin(), byFirstMeeting.end(),
+              [&byIndex](int a, int b) { return byIndex[a].second < byIndex[b].second; });
+    for (std::size_t r = 0; r < byFirstMeeting.size(); ++r) byIndex[byFirstMeeting[r]].second = static_cast<int>(r);
+    for (const std::pair<int, int>& entry : byIndex) varIdx.emplace_hint(varIdx.end(), entry);
 }
 
 std::string KsnLNode::getNodeXml() {

@@ -281,6 +281,123 @@ std::vector<ADDouble> twoParts(const std::vector<ADDouble>& x) {
     return {t * x[2], exp(t), t + log(x[2]), x[0] * x[0], x[1]};
 }
 
+bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// At x, the directions swept together by f against Forward(1) and
+// Reverse(2) with w along each direction alone by single (f itself, or the
+// same recording made again so that its tables of partials are its own):
+// the same values bit for bit, up to the sign of a zero.
+void expectDirectionsSweptAlike(ksad::ADFun& f, const std::vector<double>& x,
+                                const std::vector<std::vector<double>>& directions, const std::vector<double>& w,
+                                ksad::ADFun* single = nullptr) {
+    ksad::ADFun& alone = single != nullptr ? *single : f;
+    const std::size_t n = f.Domain();
+    const std::size_t m = f.Range();
+    const std::size_t q = directions.size();
+    f.Forward(0, x);
+    std::vector<double> dx(n * q);
+    for (std::size_t g = 0; g < q; ++g) {
+        for (std::size_t j = 0; j < n; ++j) dx[j * q + g] = directions[g][j];
+    }
+    const std::vector<double> tangents = f.ForwardDirections(q, dx);
+    ASSERT_EQ(tangents.size(), m * q);
+    const double* held = f.ReverseTwoDirectionsHeld(w);
+    const std::vector<double> products(held, held + n * q);
+    if (single != nullptr) alone.Forward(0, x);
+    for (std::size_t g = 0; g < q; ++g) {
+        const std::vector<double> t = alone.Forward(1, directions[g]);
+        for (std::size_t i = 0; i < m; ++i) EXPECT_PRED2(sameValue, tangents[i * q + g], t[i]) << g << " " << i;
+        const std::vector<double> r = alone.Reverse(2, w);
+        for (std::size_t j = 0; j < n; ++j) EXPECT_PRED2(sameValue, products[j * q + g], r[2 * j + 1]) << g << " " << j;
+    }
+}
+
+// One direction (a single group), each unit vector (a group per column),
+// sums and multiples of unit vectors with a zero direction among them, and
+// nine directions (more than the passes unroll), on every operation code.
+TEST(ADDerivatives, DirectionsSweptTogetherGiveEachDirectionsSweeps) {
+    for (const SmoothCase& c : kSmoothCases) {
+        SCOPED_TRACE(c.name);
+        ksad::ADFun f = record(c.ad, c.points.front());
+        const std::size_t n = f.Domain();
+        std::vector<std::vector<double>> units;
+        for (std::size_t j = 0; j < n; ++j) units.push_back(unit(n, j));
+        std::vector<double> evens(n, 0.0);
+        for (std::size_t j = 0; j < n; j += 2) evens[j] = 1.0;
+        std::vector<double> scaled(n, 0.0);
+        scaled[0] = 0.5;
+        scaled[n - 1] -= 2.0;
+        std::vector<std::vector<double>> nine;
+        while (nine.size() < 9) nine.push_back(units[nine.size() % n]);
+        const std::vector<std::vector<std::vector<double>>> sets = {
+            {std::vector<double>(n, 1.0)}, units, {evens, units[1], scaled, std::vector<double>(n, 0.0)}, nine};
+        for (const std::vector<double>& x : c.points) {
+            for (const auto& directions : sets) expectDirectionsSweptAlike(f, x, directions, c.weights);
+        }
+    }
+    // 40 copies of each model side by side, so that every code comes in long
+    // runs and the directions' pass makes both tables of partials run by run.
+    for (const SmoothCase& c : kSmoothCases) {
+        SCOPED_TRACE(std::string("copies of ") + c.name);
+        const std::size_t n = c.points.front().size();
+        const std::size_t copies = 40;
+        const auto copied = [&](const std::vector<ADDouble>& x) {
+            std::vector<ADDouble> y;
+            for (std::size_t k = 0; k < copies; ++k) {
+                const std::vector<ADDouble> part = c.ad(std::vector<ADDouble>(x.begin() + k * n, x.begin() + (k + 1) * n));
+                y.insert(y.end(), part.begin(), part.end());
+            }
+            return y;
+        };
+        std::vector<double> x, w;
+        for (std::size_t k = 0; k < copies; ++k) {
+            for (std::size_t j = 0; j < n; ++j) x.push_back(c.points[k % c.points.size()][j] * (1.0 + 0.001 * k));
+            w.insert(w.end(), c.weights.begin(), c.weights.end());
+        }
+        ksad::ADFun together = record(copied, x);
+        ksad::ADFun single = record(copied, x);
+        std::vector<std::vector<double>> directions(n, std::vector<double>(n * copies, 0.0));
+        for (std::size_t j = 0; j < n * copies; ++j) directions[j % n][j] = 1.0;
+        expectDirectionsSweptAlike(together, x, directions, w, &single);
+    }
+    // Parts: the directions sweep every part; the operation no component uses is left out.
+    ksad::ADFun parts = record(twoParts, {0.5, 1.5, 2.0});
+    parts.SplitRange(2);
+    expectDirectionsSweptAlike(parts, {-0.7, 0.2, 0.9}, {unit(3, 0), unit(3, 1), unit(3, 2)},
+                               {1.5, -2.0, 0.5, 3.0, 1.0});
+    // x0 sqrt(x1) at x0 = x1 = 0: the product's adjoint of sqrt is 0 while its
+    // derivative is not, and sqrt's partials are infinite, so each direction's
+    // own sweep makes its NaNs and the shared adjoint cannot stand in for it.
+    ksad::ADFun root = record(
+        [](const std::vector<ADDouble>& x) { return std::vector<ADDouble>{x[0] * sqrt(x[1]), x[0] * x[2] * x[2]}; },
+        {1.0, 1.0, 1.0});
+    expectDirectionsSweptAlike(root, {0.0, 0.0, 2.0}, {unit(3, 0), unit(3, 1), unit(3, 2), {1.0, 1.0, 0.0}},
+                               {1.0, 2.0});
+    // Then the shared adjoint serves again, with nothing left behind.
+    expectDirectionsSweptAlike(root, {1.0, 4.0, 2.0}, {unit(3, 0), unit(3, 1), unit(3, 2)}, {1.0, 2.0});
+}
+
+TEST(ADDerivatives, DirectionsOutOfOrderAreErrors) {
+    ksad::ADFun f = record(arithmetic<ADDouble>, {1.5, 2.0, -0.8});
+    const std::vector<double> w = {1.0, 1.0};
+    EXPECT_EQ(adtest::messageOf([&] { f.ForwardDirections(1, {1.0, 0.0, 0.0}); }),
+              "ADFun::ForwardDirections needs a Forward(0) at the current point first");
+    f.Forward(0, {1.5, 2.0, -0.8});
+    EXPECT_EQ(adtest::messageOf([&] { f.ReverseTwoDirectionsHeld(w); }),
+              "ADFun::ReverseTwoDirectionsHeld needs a ForwardDirections at the current point first");
+    EXPECT_EQ(adtest::messageOf([&] { f.ForwardDirections(0, {}); }),
+              "ADFun::ForwardDirections: at least one direction is needed");
+    EXPECT_EQ(adtest::messageOf([&] { f.ForwardDirections(2, {1.0, 0.0, 0.0}); }),
+              "ADFun::ForwardDirections: the directions must have Domain() x q entries");
+    f.ForwardDirections(1, {1.0, 0.0, 0.0});
+    EXPECT_EQ(adtest::messageOf([&] { f.ReverseTwoDirectionsHeld({1.0}); }),
+              "ADFun::ReverseTwoDirectionsHeld: the weights must have Range() entries");
+    // A new point leaves the directions behind.
+    f.Forward(0, {1.0, 2.0, -0.8});
+    EXPECT_EQ(adtest::messageOf([&] { f.ReverseTwoDirectionsHeld(w); }),
+              "ADFun::ReverseTwoDirectionsHeld needs a ForwardDirections at the current point first");
+}
+
 // A part's sweeps give what the whole function's give for the part's
 // components, at every split, and each part keeps its values while the
 // other is swept at the same point.

@@ -135,4 +135,28 @@ TEST(ADSparsity, ProjectedPatterns) {
     EXPECT_EQ(toRows(f.RevSparseHes(2, {true, true, true}), 2, 4), (Pattern{"0110", "0000"}));
 }
 
+// A sum of m variables, each of K sines taking it plus one of them, gives K
+// products of m-variable sets: the rows come from the products, or for many
+// large ones from the sets passed back slot by slot; the pattern is the same
+// either way.
+TEST(ADSparsity, HessianRowsFromFewOrManyLargeProducts) {
+    const std::size_t m = 600;
+    for (const int sines : {1, 40}) {
+        SCOPED_TRACE(sines);
+        ksad::ADFun f = record(
+            [&](const std::vector<ADDouble>& x) {
+                ADDouble s = x[0];
+                for (std::size_t j = 1; j < m; ++j) s = s + x[j];
+                ADDouble sum = x[m] * x[m + 1];
+                for (int k = 0; k < sines; ++k) sum = sum + sin((1.0 + k) * (s + x[static_cast<std::size_t>(k)]));
+                return std::vector<ADDouble>{sum};
+            },
+            std::vector<double>(m + 2, 1.0));
+        Pattern expected(m + 2, std::string(m, '1') + "00");
+        expected[m] = std::string(m + 1, '0') + "1";
+        expected[m + 1] = std::string(m, '0') + "10";
+        EXPECT_EQ(toRows(f.HessianSparsityRows({true})), expected);
+    }
+}
+
 }  // namespace

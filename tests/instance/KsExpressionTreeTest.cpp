@@ -174,6 +174,23 @@ TEST(KsExpressionTree, VariableIndexMapIsBuiltOnce) {
     EXPECT_EQ(*first, (std::map<int, int>{{3, 0}, {1, 1}}));
 }
 
+// Each variable's rank is the order in which the walk first meets it, first
+// child first; a map that holds entries already keeps them and goes on counting.
+TEST(KsExpressionTree, VariableRanksInTheOrderFirstMet) {
+    KsExpressionTree tree;
+    tree.m_rootNode = node<KsnLNodeSum>({node<KsnLNodeTimes>({variable(7), variable(2)}), variable(7),
+                                         node<KsnLNodePlus>({variable(5), node<KsnLNodeTimes>({variable(2), variable(9)})}),
+                                         variable(0)});
+    EXPECT_EQ(*tree.collectVariableIndexes(), (std::map<int, int>{{7, 0}, {2, 1}, {5, 2}, {9, 3}, {0, 4}}));
+    // Indexes far apart.
+    KsExpressionTree spread;
+    spread.m_rootNode = node<KsnLNodeSum>({variable(900000), variable(3), variable(900000), variable(40000), variable(3)});
+    EXPECT_EQ(*spread.collectVariableIndexes(), (std::map<int, int>{{900000, 0}, {3, 1}, {40000, 2}}));
+    std::map<int, int> held{{5, 0}, {8, 1}};
+    tree.m_rootNode->collectVariableIndexes(held);
+    EXPECT_EQ(held, (std::map<int, int>{{5, 0}, {8, 1}, {7, 2}, {2, 3}, {9, 4}, {0, 5}}));
+}
+
 TEST(KsExpressionTree, NodesOutliveATreeThatDoesNotOwnThem) {
     NodePtr root(node<KsnLNodePlus>({variable(0), number(1)}));
     {
