@@ -295,9 +295,14 @@ TreeSlots treeSlotsOf(const std::map<int, KsExpressionTree*>& trees, const std::
         for (const auto& entry : positions) positionOf[static_cast<std::size_t>(entry.first - low)] = entry.second;
     }
     auto positionAt = [&](int idx) {
-        if (!byTable) return positions.at(idx);
-        const long long k = idx - low;
-        const int p = k < 0 || k >= span ? -1 : positionOf[static_cast<std::size_t>(k)];
+        int p = -1;
+        if (byTable) {
+            const long long k = idx - low;
+            if (k >= 0 && k < span) p = positionOf[static_cast<std::size_t>(k)];
+        } else {
+            const auto found = positions.find(idx);
+            if (found != positions.end()) p = found->second;
+        }
         if (p < 0) throw ErrorClass("a tree's variable has no position among the nonlinear variables");
         return p;
     };
